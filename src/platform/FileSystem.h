@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The file manager as the engine uses it. Paths are the Mac's absolute paths;
+// a rooted file system looks every one of them up inside its root directory and
+// resolves every link, absolute or relative, inside it as well, so nothing
+// outside the root is ever looked at. That is how a Mac volume mounted on
+// another machine, a copy or a test tree is examined.
+class FileSystem {
+public:
+    enum class EntryType { Directory, Link, Other };
+    struct DirectoryEntry {
+        std::string name;
+        EntryType type;
+    };
+
+    virtual ~FileSystem() = default;
+
+    // Whether anything exists at the path, following a final symbolic link:
+    // false for a missing path, a dangling link and a path the user may not reach.
+    virtual bool exists(const std::string& path) const = 0;
+    // Whether the path, following a final link, is a directory the user may reach.
+    virtual bool isDirectory(const std::string& path) const = 0;
+    // The contents of a regular file, or none when it is missing, unreadable,
+    // not a regular file or larger than maxBytes.
+    virtual std::optional<std::string> readFile(const std::string& path,
+                                                std::size_t maxBytes) const = 0;
+    // The entries of a directory without "." and "..", in no particular order;
+    // empty when it cannot be read. Links are reported as links, not followed.
+    virtual std::vector<DirectoryEntry> listDirectory(const std::string& path) const = 0;
+    // Whether the item is one the user's file browser does not show.
+    virtual bool isInvisible(const std::string& path) const = 0;
+
+    // Every path a "~" entry stands for. On a running system that is the
+    // platform's own tilde expansion (one path); on a Mac volume a "~" entry
+    // stands for each home in /Users.
+    virtual std::vector<std::string> expandTilde(const std::string& path) const = 0;
+    // The homes whose own folders ("~/Applications") belong to the scan.
+    virtual std::vector<std::string> homeDirectories() const = 0;
+    // Whether paths are looked up inside a root directory.
+    virtual bool isRooted() const = 0;
+
+    // The running system's file system.
+    static FileSystem& native();
+    // A file system rooted at a directory of this machine, or null with the
+    // reason in whyNot.
+    static std::unique_ptr<FileSystem> rootedAt(const std::string& directory, std::string& whyNot);
+};
+
+} // namespace platform

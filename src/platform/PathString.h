@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The platform's path operations on strings. They work on the text alone and
+// never look at the file system.
+namespace platform::PathString {
+
+// stringByAppendingPathComponent: exactly one "/" between the two.
+std::string appendingPathComponent(std::string_view directory, std::string_view component);
+// stringByDeletingLastPathComponent: "/a/b" gives "/a", "/a" gives "/", "a" gives "".
+std::string deletingLastPathComponent(std::string_view path);
+// lastPathComponent: the text after the last "/", trailing "/" ignored; "/" for "/".
+std::string lastPathComponent(std::string_view path);
+// stringByDeletingPathExtension of a last component: "Foo.app" gives "Foo";
+// a leading dot alone does not start an extension.
+std::string deletingPathExtension(std::string_view name);
+// Every trailing "/" removed, except from "/" itself.
+std::string_view withoutTrailingSlashes(std::string_view path);
+
+bool hasPrefix(std::string_view text, std::string_view prefix);
+bool hasSuffix(std::string_view text, std::string_view suffix);
+
+} // namespace platform::PathString

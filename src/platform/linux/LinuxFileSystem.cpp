@@ -1,0 +1,298 @@
+#include "platform/linux/LinuxFileSystem.h"
+
+#include "platform/PathString.h"
+#include "platform/TildeExpansion.h"
+#include "platform/Utf8.h"
+#include "platform/linux/GioItemInfo.h"
+#include "platform/linux/HiddenFileRules.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t maximumHiddenListSize = 1024 * 1024;
+constexpr const char* volumeUsersFolder = "/Users";
+
+long openInRoot(int rootFd, const char* path, int flags)
+{
+    open_how how{};
+    how.flags = static_cast<__u64>(flags | O_CLOEXEC);
+    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+    long fd;
+    // The kernel answers EAGAIN when a rename raced the lookup; try again.
+    int attempts = 0;
+    do {
+        fd = syscall(SYS_openat2, rootFd, path, &how, sizeof how);
+    } while (fd < 0 && errno == EAGAIN && ++attempts < 8);
+    return fd;
+}
+
+std::optional<std::string> passwordHome(const passwd* entry)
+{
+    if (!entry || !entry->pw_dir || !*entry->pw_dir) {
+        return std::nullopt;
+    }
+    return std::string(entry->pw_dir);
+}
+
+std::optional<std::string> homeOfUser(const std::string& user)
+{
+    std::string buffer(16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0) {
+        return std::nullopt;
+    }
+    return passwordHome(found);
+}
+
+std::optional<std::string> homeOfRunningUser()
+{
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::string(home);
+    }
+    std::string buffer(16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0) {
+        return std::nullopt;
+    }
+    return passwordHome(found);
+}
+
+const HomeLookup& systemHomes()
+{
+    static const HomeLookup lookup{homeOfRunningUser, homeOfUser};
+    return lookup;
+}
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { closedir(directory); }
+};
+
+FileSystem::EntryType entryType(DIR* directory, const dirent& entry)
+{
+    unsigned char type = entry.d_type;
+    if (type == DT_UNKNOWN) {
+        struct stat status {};
+        if (fstatat(dirfd(directory), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            return FileSystem::EntryType::Other;
+        }
+        type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISLNK(status.st_mode) ? DT_LNK : DT_REG;
+    }
+    switch (type) {
+    case DT_DIR:
+        return FileSystem::EntryType::Directory;
+    case DT_LNK:
+        return FileSystem::EntryType::Link;
+    default:
+        return FileSystem::EntryType::Other;
+    }
+}
+
+} // namespace
+
+bool LinuxFileSystem::kernelConfinesLookups(int directoryFd)
+{
+    const long fd = openInRoot(directoryFd, "/", O_PATH);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(static_cast<int>(fd));
+    return true;
+}
+
+UniqueFd LinuxFileSystem::open(const std::string& path, int flags) const
+{
+    // A NUL inside the path would silently name a different, shorter path.
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        return UniqueFd();
+    }
+    if (root_) {
+        return UniqueFd(static_cast<int>(openInRoot(root_.get(), path.c_str(), flags)));
+    }
+    return UniqueFd(::open(path.c_str(), flags | O_CLOEXEC));
+}
+
+bool LinuxFileSystem::statPath(const std::string& path, struct stat& status) const
+{
+    if (!root_) {
+        return path.find('\0') == std::string::npos && ::stat(path.c_str(), &status) == 0;
+    }
+    const UniqueFd fd = open(path, O_PATH);
+    return fd && ::fstat(fd.get(), &status) == 0;
+}
+
+bool LinuxFileSystem::exists(const std::string& path) const
+{
+    struct stat status {};
+    return statPath(path, status);
+}
+
+bool LinuxFileSystem::isDirectory(const std::string& path) const
+{
+    struct stat status {};
+    return statPath(path, status) && S_ISDIR(status.st_mode);
+}
+
+std::optional<std::string> LinuxFileSystem::readFile(const std::string& path,
+                                                     std::size_t maxBytes) const
+{
+    // Non-blocking, so that a FIFO planted in place of a file cannot hang the scan.
+    const UniqueFd fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    struct stat status {};
+    if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::size_t>(status.st_size) > maxBytes) {
+        return std::nullopt;
+    }
+    std::string contents(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t filled = 0;
+    while (filled < contents.size()) {
+        const ssize_t got = ::read(fd.get(), contents.data() + filled, contents.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    contents.resize(filled);
+    return contents;
+}
+
+std::vector<FileSystem::DirectoryEntry> LinuxFileSystem::listDirectory(const std::string& path) const
+{
+    std::vector<DirectoryEntry> entries;
+    UniqueFd fd = open(path, O_RDONLY | O_DIRECTORY);
+    if (!fd) {
+        return entries;
+    }
+    const std::unique_ptr<DIR, DirectoryCloser> directory(fdopendir(fd.get()));
+    if (!directory) {
+        return entries;
+    }
+    fd.release();
+    while (const dirent* entry = readdir(directory.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        entries.push_back({std::string(name), entryType(directory.get(), *entry)});
+    }
+    return entries;
+}
+
+bool LinuxFileSystem::isInvisible(const std::string& path) const
+{
+    return root_ ? rootedIsInvisible(path) : GioItemInfo::hidesItem(path);
+}
+
+// GIO would read outside the root (and caches by directory name), so a rooted
+// file system applies the file browser's rules itself.
+bool LinuxFileSystem::rootedIsInvisible(const std::string& path) const
+{
+    struct stat status {};
+    if (!statPath(path, status)) {
+        return false;
+    }
+    const std::string name = PathString::lastPathComponent(path);
+    const std::string hiddenList = PathString::appendingPathComponent(
+        PathString::deletingLastPathComponent(path), ".hidden");
+    return HiddenFileRules::hides(name, readFile(hiddenList, maximumHiddenListSize).value_or(""),
+                                  S_ISREG(status.st_mode));
+}
+
+std::vector<std::string> LinuxFileSystem::volumeHomes() const
+{
+    std::vector<std::string> homes;
+    for (const DirectoryEntry& entry : listDirectory(volumeUsersFolder)) {
+        // Shared is the common folder, not a user's home; Mac names are UTF-8.
+        if (entry.name == "Shared" || entry.name.front() == '.' || !isValidUtf8(entry.name)) {
+            continue;
+        }
+        std::string home = PathString::appendingPathComponent(volumeUsersFolder, entry.name);
+        if (isDirectory(home)) {
+            homes.push_back(std::move(home));
+        }
+    }
+    std::sort(homes.begin(), homes.end());
+    return homes;
+}
+
+std::vector<std::string> LinuxFileSystem::homeDirectories() const
+{
+    if (root_) {
+        return volumeHomes();
+    }
+    if (auto home = homeOfRunningUser()) {
+        return {std::move(*home)};
+    }
+    return {};
+}
+
+std::vector<std::string> LinuxFileSystem::expandTilde(const std::string& path) const
+{
+    if (!root_) {
+        return {expandTildeInPath(path, systemHomes())};
+    }
+    if (path.empty() || path.front() != '~') {
+        return {path};
+    }
+    const std::vector<std::string> homes = volumeHomes();
+    if (path == "~" || PathString::hasPrefix(path, "~/")) {
+        std::vector<std::string> expanded;
+        for (const std::string& home : homes) {
+            expanded.push_back(expandTildeInPath(path, {[&] { return std::optional(home); }, {}}));
+        }
+        return expanded;
+    }
+    const HomeLookup volumeUser{
+        [] { return std::optional<std::string>(); },
+        [&](const std::string& user) -> std::optional<std::string> {
+            const std::string home = PathString::appendingPathComponent(volumeUsersFolder, user);
+            if (std::find(homes.begin(), homes.end(), home) == homes.end()) {
+                return std::nullopt;
+            }
+            return home;
+        }};
+    return {expandTildeInPath(path, volumeUser)};
+}
+
+FileSystem& FileSystem::native()
+{
+    static LinuxFileSystem fileSystem;
+    return fileSystem;
+}
+
+std::unique_ptr<FileSystem> FileSystem::rootedAt(const std::string& directory, std::string& whyNot)
+{
+    UniqueFd root(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!root) {
+        whyNot = errno == ENOTDIR ? "not a directory" : std::string(strerror(errno));
+        return nullptr;
+    }
+    if (!LinuxFileSystem::kernelConfinesLookups(root.get())) {
+        whyNot = "this kernel cannot confine lookups to a directory (openat2 is missing)";
+        return nullptr;
+    }
+    return std::make_unique<LinuxFileSystem>(std::move(root));
+}
+
+} // namespace platform

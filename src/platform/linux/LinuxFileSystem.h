@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+#include "platform/linux/UniqueFd.h"
+
+#include <sys/stat.h>
+
+namespace platform {
+
+// The file manager on Linux. Unrooted it is the machine's own file system;
+// rooted, every lookup goes through openat2 with RESOLVE_IN_ROOT from the root
+// directory, so absolute paths and links of any kind resolve inside it.
+class LinuxFileSystem final : public FileSystem {
+public:
+    LinuxFileSystem() = default;
+    explicit LinuxFileSystem(UniqueFd root) : root_(std::move(root)) {}
+
+    bool exists(const std::string& path) const override;
+    bool isDirectory(const std::string& path) const override;
+    std::optional<std::string> readFile(const std::string& path,
+                                        std::size_t maxBytes) const override;
+    std::vector<DirectoryEntry> listDirectory(const std::string& path) const override;
+    bool isInvisible(const std::string& path) const override;
+    std::vector<std::string> expandTilde(const std::string& path) const override;
+    std::vector<std::string> homeDirectories() const override;
+    bool isRooted() const override { return static_cast<bool>(root_); }
+
+    // Opens the path (inside the root when rooted); a final link is followed
+    // unless flags hold O_NOFOLLOW. An invalid descriptor when it fails.
+    UniqueFd open(const std::string& path, int flags) const;
+
+    // Whether this kernel can confine lookups to a directory.
+    static bool kernelConfinesLookups(int directoryFd);
+
+private:
+    bool statPath(const std::string& path, struct stat& status) const;
+    bool rootedIsInvisible(const std::string& path) const;
+    std::vector<std::string> volumeHomes() const;
+
+    UniqueFd root_;
+};
+
+} // namespace platform

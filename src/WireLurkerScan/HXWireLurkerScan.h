@@ -39,6 +39,11 @@ public:
     // Something exists at the path and the user's file browser hides it.
     static bool fileHidden(const std::string& path);
 
+    // Removes every finding of a scan (results may be null: nothing found yet)
+    // and kills the processes that run from them; false when authorization was
+    // refused or a finding remains.
+    static bool cleanFiles(const ScanResult* results);
+
 private:
     template <std::size_t N>
     static std::vector<std::string> existingPaths(const std::array<std::string_view, N>& list);

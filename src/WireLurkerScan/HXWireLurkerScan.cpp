@@ -184,7 +184,8 @@ bool HXWireLurkerScan::isInfected(const std::string& applicationPath)
     if (executable && fileHidden(*executable) && fileHidden(*executable + "_")) {
         return true;
     }
-    if (resources && fileHidden(inResources("start.sh")) && fileHidden(inResources("FontMap1.cfg"))) {
+    if (resources && fileHidden(inResources("start.sh")) &&
+        fileHidden(inResources("FontMap1.cfg"))) {
         return true;
     }
     return resources && executable && fileSystem.exists(inResources("infoplistab")) &&

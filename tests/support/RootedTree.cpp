@@ -11,7 +11,8 @@ RootedTree::RootedTree()
     if (!fileSystem_) {
         throw std::runtime_error("cannot root a file system at " + root() + ": " + whyNot);
     }
-    useFileSystem_ = std::make_unique<platform::Service<platform::FileSystem>::Scoped>(*fileSystem_);
+    useFileSystem_ =
+        std::make_unique<platform::Service<platform::FileSystem>::Scoped>(*fileSystem_);
     useSleeper_ = std::make_unique<platform::Service<platform::Sleeper>::Scoped>(sleeper_);
 }
 

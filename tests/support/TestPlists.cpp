@@ -2,8 +2,8 @@
 
 #include <plist/plist.h>
 
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 
 namespace TestPlists {
 namespace {

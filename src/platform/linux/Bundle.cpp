@@ -61,10 +61,12 @@ std::optional<Bundle> Bundle::bundleWithPath(const std::string& path)
 
     std::optional<std::string> executable;
     if (isPlainFileName(name)) {
-        const std::string inMacOS = appendingPathComponent(appendingPathComponent(top, "MacOS"), name);
-        executable = modern ? firstExisting(fileSystem, {inMacOS, appendingPathComponent(contents, name),
-                                                         appendingPathComponent(path, name)})
-                            : firstExisting(fileSystem, {inMacOS, appendingPathComponent(path, name)});
+        const std::string inMacOS =
+            appendingPathComponent(appendingPathComponent(top, "MacOS"), name);
+        executable =
+            modern ? firstExisting(fileSystem, {inMacOS, appendingPathComponent(contents, name),
+                                                appendingPathComponent(path, name)})
+                   : firstExisting(fileSystem, {inMacOS, appendingPathComponent(path, name)});
     }
     std::string resources = modern ? appendingPathComponent(contents, "Resources") : path;
     return Bundle(path, std::move(resources), std::move(executable));

@@ -177,7 +177,8 @@ std::optional<std::string> LinuxFileSystem::readFile(const std::string& path,
     return contents;
 }
 
-std::vector<FileSystem::DirectoryEntry> LinuxFileSystem::listDirectory(const std::string& path) const
+std::vector<FileSystem::DirectoryEntry>
+LinuxFileSystem::listDirectory(const std::string& path) const
 {
     std::vector<DirectoryEntry> entries;
     UniqueFd fd = open(path, O_RDONLY | O_DIRECTORY);
@@ -213,8 +214,8 @@ bool LinuxFileSystem::rootedIsInvisible(const std::string& path) const
         return false;
     }
     const std::string name = PathString::lastPathComponent(path);
-    const std::string hiddenList = PathString::appendingPathComponent(
-        PathString::deletingLastPathComponent(path), ".hidden");
+    const std::string hiddenList =
+        PathString::appendingPathComponent(PathString::deletingLastPathComponent(path), ".hidden");
     return HiddenFileRules::hides(name, readFile(hiddenList, maximumHiddenListSize).value_or(""),
                                   S_ISREG(status.st_mode));
 }

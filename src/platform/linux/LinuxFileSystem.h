@@ -13,7 +13,10 @@ namespace platform {
 class LinuxFileSystem final : public FileSystem {
 public:
     LinuxFileSystem() = default;
-    explicit LinuxFileSystem(UniqueFd root) : root_(std::move(root)) {}
+    explicit LinuxFileSystem(UniqueFd root)
+        : root_(std::move(root))
+    {
+    }
 
     bool exists(const std::string& path) const override;
     bool isDirectory(const std::string& path) const override;

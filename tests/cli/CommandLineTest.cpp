@@ -1,0 +1,73 @@
+// What the command line accepts, and the reports it prints.
+
+#include "cli/CommandLine.h"
+#include "cli/ScanReport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+CommandLine::Parsed parse(std::vector<std::string> arguments)
+{
+    return CommandLine::parse(arguments);
+}
+} // namespace
+
+TEST(CommandLine, AcceptsTheScanAndItsOptions)
+{
+    const auto plain = parse({"scan"});
+    ASSERT_TRUE(plain.commandLine);
+    EXPECT_EQ(plain.commandLine->action, CommandLine::Action::Scan);
+    EXPECT_FALSE(plain.commandLine->root);
+    EXPECT_FALSE(plain.commandLine->json);
+
+    for (const auto& arguments : {std::vector<std::string>{"scan", "--root", "/mnt/mac", "--json"},
+                                  std::vector<std::string>{"scan", "--json", "--root=/mnt/mac"}}) {
+        const auto parsed = parse(arguments);
+        ASSERT_TRUE(parsed.commandLine) << parsed.error;
+        EXPECT_EQ(parsed.commandLine->root, "/mnt/mac");
+        EXPECT_TRUE(parsed.commandLine->json);
+    }
+    EXPECT_EQ(parse({"scan", "--bogus", "--help"}).commandLine->action, CommandLine::Action::Help);
+    EXPECT_EQ(parse({"-h"}).commandLine->action, CommandLine::Action::Help);
+}
+
+TEST(CommandLine, RefusesBadUsageWithAReason)
+{
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, "no command given"},
+        {{"clean"}, "unknown command 'clean'"},
+        {{"scan", "--jsn"}, "unknown option '--jsn'"},
+        {{"scan", "--root"}, "--root needs a directory"},
+        {{"scan", "--root="}, "--root needs a directory"},
+        {{"scan", "--root", "/a", "--root", "/b"}, "--root given twice"},
+    };
+    for (const auto& [arguments, error] : cases) {
+        const auto parsed = parse(arguments);
+        EXPECT_FALSE(parsed.commandLine);
+        EXPECT_EQ(parsed.error, error);
+    }
+}
+
+TEST(ScanReport, PrintsFindingsInScanOrder)
+{
+    ScanResult result;
+    result.set("malicious", {"/usr/bin/globalupdate", "/usr/local/machook/"});
+    result.set("apps", {"/Applications/Say \"hi\"\\.app"});
+    EXPECT_EQ(ScanReport::text(result), "malicious\t/usr/bin/globalupdate\n"
+                                        "malicious\t/usr/local/machook/\n"
+                                        "apps\t/Applications/Say \"hi\"\\\\.app\n");
+    EXPECT_EQ(ScanReport::json(result),
+              "{\"malicious\":[\"/usr/bin/globalupdate\",\"/usr/local/machook/\"],"
+              "\"apps\":[\"/Applications/Say \\\"hi\\\"\\\\.app\"]}\n");
+    EXPECT_EQ(ScanReport::text(ScanResult()), "");
+    EXPECT_EQ(ScanReport::json(ScanResult()), "{}\n");
+}
+
+TEST(ScanReport, KeepsEachFindingOnOneLine)
+{
+    EXPECT_EQ(ScanReport::escapedForLine("/Applications/a\nb\tc\x01\x7f.app"),
+              "/Applications/a\\nb\\tc\\x01\\x7f.app");
+    ScanResult result;
+    result.set("apps", {"/Applications/a\nb\x01.app"});
+    EXPECT_EQ(ScanReport::json(result), "{\"apps\":[\"/Applications/a\\nb\\u0001.app\"]}\n");
+}

@@ -1,0 +1,146 @@
+// What a bundle directory gives the scan: its resources folder and its main
+// executable, read from Info.plist the way the platform reads it.
+
+#include "platform/Bundle.h"
+#include "support/RootedTree.h"
+#include "support/TestPlists.h"
+
+#include <gtest/gtest.h>
+
+using platform::Bundle;
+
+namespace {
+
+struct BundleCase {
+    const char* name;
+    std::string infoPlist;                 // the bundle's Info.plist, when not empty
+    std::vector<std::string> files;        // relative to the bundle
+    std::optional<std::string> executable; // expected, relative to the bundle
+    bool flat = false;                     // no Contents folder
+};
+
+void PrintTo(const BundleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BundleLookup : public testing::TestWithParam<BundleCase> {
+protected:
+    RootedTree tree;
+};
+
+std::string named(const std::string& name)
+{
+    return TestPlists::xml({{"CFBundleExecutable", name}});
+}
+
+const std::string bigPlist =
+    TestPlists::xml({{"CFBundleExecutable", "Big"}, {"pad", std::string(1024 * 1024, 'x')}});
+
+} // namespace
+
+TEST_P(BundleLookup, FindsTheExecutableTheBundleDeclares)
+{
+    const BundleCase& c = GetParam();
+    const std::string bundle = "/Applications/Foo.app";
+    tree.makeDirectory(bundle);
+    if (!c.flat) {
+        tree.makeDirectory(bundle + "/Contents");
+    }
+    if (!c.infoPlist.empty()) {
+        tree.writeFile(bundle + (c.flat ? "/Info.plist" : "/Contents/Info.plist"), c.infoPlist);
+    }
+    for (const std::string& file : c.files) {
+        tree.writeFile(bundle + "/" + file);
+    }
+    const auto opened = Bundle::bundleWithPath(bundle);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->resourcePath(), c.flat ? bundle : bundle + "/Contents/Resources");
+    if (c.executable) {
+        EXPECT_EQ(opened->executablePath(), bundle + "/" + *c.executable);
+    } else {
+        EXPECT_FALSE(opened->executablePath()) << *opened->executablePath();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundles, BundleLookup,
+    testing::Values(
+        BundleCase{"XmlPlist", named("Tool"), {"Contents/MacOS/Tool"}, "Contents/MacOS/Tool"},
+        BundleCase{"BinaryPlist",
+                   TestPlists::binary({{"CFBundleExecutable", "Tool"}}),
+                   {"Contents/MacOS/Tool"},
+                   "Contents/MacOS/Tool"},
+        BundleCase{"OlderKey",
+                   TestPlists::xml({{"NSExecutable", "Old"}}),
+                   {"Contents/MacOS/Old"},
+                   "Contents/MacOS/Old"},
+        BundleCase{"EmptyNameFallsBack",
+                   TestPlists::xml({{"CFBundleExecutable", ""}, {"NSExecutable", "Old"}}),
+                   {"Contents/MacOS/Old"},
+                   "Contents/MacOS/Old"},
+        BundleCase{"NoNameUsesTheFolderName",
+                   TestPlists::xml({{"CFBundleName", "x"}}),
+                   {"Contents/MacOS/Foo"},
+                   "Contents/MacOS/Foo"},
+        BundleCase{"NoPlistUsesTheFolderName", "", {"Contents/MacOS/Foo"}, "Contents/MacOS/Foo"},
+        BundleCase{"ExecutableBesideContents", named("Tool"), {"Contents/Tool"}, "Contents/Tool"},
+        BundleCase{"ExecutableAtTheTop", named("Tool"), {"Tool"}, "Tool"},
+        BundleCase{"MissingExecutable", named("Tool"), {"Contents/MacOS/Other"}, std::nullopt},
+        BundleCase{"FlatBundle", named("Tool"), {"MacOS/Tool"}, "MacOS/Tool", true},
+        BundleCase{"FlatBundleTop", named("Tool"), {"Tool"}, "Tool", true},
+        BundleCase{"NameLeavingTheBundle",
+                   named("../../../../usr/bin/Tool"),
+                   {"Contents/MacOS/x", "usr/bin/Tool"},
+                   std::nullopt},
+        BundleCase{"NameDotDot", named(".."), {"Contents/MacOS/x"}, std::nullopt},
+        BundleCase{"TruncatedPlist",
+                   named("Tool").substr(0, 90),
+                   {"Contents/MacOS/Foo"},
+                   "Contents/MacOS/Foo"},
+        BundleCase{"TruncatedBinaryPlist",
+                   TestPlists::binary({{"CFBundleExecutable", "Tool"}}).substr(0, 20),
+                   {"Contents/MacOS/Foo", "Contents/MacOS/Tool"},
+                   "Contents/MacOS/Foo"},
+        BundleCase{"GarbagePlist",
+                   std::string("bplist00\xff\xff\xff\xff\x00\x01garbage", 22),
+                   {"Contents/MacOS/Foo"},
+                   "Contents/MacOS/Foo"},
+        BundleCase{"NotADictionary",
+                   "<?xml version=\"1.0\"?><plist><array><string>Tool</string></array></plist>",
+                   {"Contents/MacOS/Foo"},
+                   "Contents/MacOS/Foo"},
+        BundleCase{"MistypedName",
+                   "<?xml version=\"1.0\"?><plist><dict><key>CFBundleExecutable</key>"
+                   "<integer>7</integer></dict></plist>",
+                   {"Contents/MacOS/Foo"},
+                   "Contents/MacOS/Foo"},
+        BundleCase{"HugePlist",
+                   bigPlist,
+                   {"Contents/MacOS/Foo", "Contents/MacOS/Big"},
+                   "Contents/MacOS/Foo"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(BundleOpening, NeedsAnExistingDirectory)
+{
+    RootedTree tree;
+    tree.writeFile("/Applications/File.app");
+    tree.symlink("/Applications/Link.app", "/Applications/Real.app");
+    tree.makeApplication("/Applications/Real.app", "Real");
+    EXPECT_FALSE(Bundle::bundleWithPath("/Applications/File.app"));
+    EXPECT_FALSE(Bundle::bundleWithPath("/Applications/Missing.app"));
+    EXPECT_TRUE(Bundle::bundleWithPath("/Applications/Link.app"));
+}
+
+TEST(BundleOpening, InfoPlistLinksStayInsideTheRoot)
+{
+    RootedTree tree;
+    TempTree outside;
+    outside.writeFile("/Info.plist", TestPlists::xml({{"CFBundleExecutable", "Outside"}}));
+    tree.symlink("/Applications/Foo.app/Contents/Info.plist", outside.path("/Info.plist"));
+    tree.writeFile("/Applications/Foo.app/Contents/MacOS/Outside");
+    tree.writeFile("/Applications/Foo.app/Contents/MacOS/Foo");
+    const auto opened = Bundle::bundleWithPath("/Applications/Foo.app");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->executablePath(), "/Applications/Foo.app/Contents/MacOS/Foo");
+}

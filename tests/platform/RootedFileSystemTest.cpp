@@ -1,0 +1,182 @@
+// A file system rooted at a test tree: lookups, reads, listings, hidden items
+// and homes, all confined to the root.
+
+#include "platform/PathString.h"
+#include "platform/linux/GioItemInfo.h"
+#include "support/RootedTree.h"
+#include "support/Unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+using platform::FileSystem;
+
+namespace {
+
+class RootedFileSystem : public testing::Test {
+protected:
+    RootedTree tree;
+    const FileSystem& fs = tree.fileSystem();
+};
+
+} // namespace
+
+TEST_F(RootedFileSystem, FollowsLinksOnlyInsideTheRoot)
+{
+    TempTree outside;
+    outside.writeFile("/secret", "outside");
+    tree.writeFile("/usr/bin/real", "inside");
+    tree.symlink("/usr/bin/absolute", "/usr/bin/real");
+    tree.symlink("/usr/bin/relative", "../bin/real");
+    tree.symlink("/usr/bin/escape-absolute", outside.path("/secret"));
+    tree.symlink("/usr/bin/escape-relative",
+                 "../../../../../../../../.." + outside.path("/secret"));
+    tree.symlink("/usr/bin/dangling", "/usr/bin/missing");
+    tree.symlink("/usr/bin/loop-a", "loop-b");
+    tree.symlink("/usr/bin/loop-b", "loop-a");
+
+    EXPECT_TRUE(fs.exists("/usr/bin/real"));
+    EXPECT_TRUE(fs.exists("/usr/bin/absolute"));
+    EXPECT_TRUE(fs.exists("/usr/bin/relative"));
+    EXPECT_EQ(fs.readFile("/usr/bin/absolute", 100), "inside");
+    EXPECT_FALSE(fs.exists("/usr/bin/escape-absolute"));
+    EXPECT_FALSE(fs.exists("/usr/bin/escape-relative"));
+    EXPECT_FALSE(fs.readFile("/usr/bin/escape-absolute", 100));
+    EXPECT_FALSE(fs.exists("/usr/bin/dangling"));
+    EXPECT_FALSE(fs.exists("/usr/bin/loop-a"));
+    EXPECT_FALSE(fs.exists("/../../.." + outside.path("/secret")));
+}
+
+TEST_F(RootedFileSystem, AnswersAlikeForFilesAndDirectories)
+{
+    tree.writeFile("/Users/Shared/run.sh");
+    tree.makeDirectory("/usr/local/machook");
+    EXPECT_TRUE(fs.exists("/Users/Shared/run.sh"));
+    EXPECT_TRUE(fs.exists("/usr/local/machook/"));
+    EXPECT_TRUE(fs.isDirectory("/usr/local/machook"));
+    EXPECT_FALSE(fs.isDirectory("/Users/Shared/run.sh"));
+    EXPECT_FALSE(fs.exists("/usr/local/missing"));
+    EXPECT_FALSE(fs.exists(""));
+    EXPECT_FALSE(fs.exists(std::string("/Users/Shared/run.sh\0.app", 25)));
+}
+
+TEST_F(RootedFileSystem, DoesNotSeeWhatTheUserMayNotReach)
+{
+    tree.writeFile("/private/closed/file");
+    tree.chmod("/private/closed", 0);
+    tree.chmod("/", 0755);
+    const auto root = tree.root();
+    EXPECT_TRUE(asUnprivilegedUser([&] {
+        std::string whyNot;
+        const auto unprivileged = FileSystem::rootedAt(root, whyNot);
+        return unprivileged && unprivileged->exists("/private") &&
+               !unprivileged->exists("/private/closed/file") &&
+               unprivileged->listDirectory("/private/closed").empty();
+    }));
+}
+
+TEST_F(RootedFileSystem, ReadsOnlyRegularFilesWithinTheLimit)
+{
+    tree.writeFile("/Info.plist", std::string(64, 'x'));
+    tree.makeFifo("/fifo");
+    tree.makeDirectory("/folder");
+    EXPECT_EQ(fs.readFile("/Info.plist", 64)->size(), 64u);
+    EXPECT_FALSE(fs.readFile("/Info.plist", 63));
+    EXPECT_FALSE(fs.readFile("/fifo", 64)); // must not block
+    EXPECT_FALSE(fs.readFile("/folder", 64));
+}
+
+TEST_F(RootedFileSystem, ListsEntriesWithTheirKindAndDoesNotFollowLinks)
+{
+    tree.makeDirectory("/Applications/Folder");
+    tree.writeFile("/Applications/file");
+    tree.symlink("/Applications/link", "Folder");
+    auto entries = fs.listDirectory("/Applications");
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "Folder");
+    EXPECT_EQ(entries[0].type, FileSystem::EntryType::Directory);
+    EXPECT_EQ(entries[1].type, FileSystem::EntryType::Other);
+    EXPECT_EQ(entries[2].type, FileSystem::EntryType::Link);
+    EXPECT_TRUE(fs.listDirectory("/missing").empty());
+}
+
+// The rooted rules must agree with what GIO itself says of the same files.
+TEST_F(RootedFileSystem, HidesWhatTheFileBrowserHides)
+{
+    tree.writeFile("/d/.dotfile");
+    tree.writeFile("/d/listed");
+    tree.writeFile("/d/backup~");
+    tree.makeDirectory("/d/folder~");
+    tree.writeFile("/d/visible");
+    tree.writeFile("/d/listed-elsewhere");
+    tree.hide("/d", {"listed", "not-there"});
+    const std::pair<const char*, bool> cases[] = {
+        {"/d/.dotfile", true}, {"/d/listed", true},   {"/d/backup~", true},
+        {"/d/folder~", false}, {"/d/visible", false}, {"/d/listed-elsewhere", false},
+    };
+    for (const auto& [path, hidden] : cases) {
+        EXPECT_EQ(fs.isInvisible(path), hidden) << path;
+        EXPECT_EQ(platform::GioItemInfo::hidesItem(tree.path(path)), hidden) << path << " (GIO)";
+    }
+    EXPECT_FALSE(fs.isInvisible("/d/missing"));
+}
+
+TEST_F(RootedFileSystem, HomesAreTheUserFoldersOfTheVolume)
+{
+    tree.makeDirectory("/Users/bob");
+    tree.makeDirectory("/Users/alice");
+    tree.makeDirectory("/Users/Shared");
+    tree.writeFile("/Users/.localized");
+    tree.writeFile("/Users/notes.txt");
+    EXPECT_EQ(fs.homeDirectories(), (std::vector<std::string>{"/Users/alice", "/Users/bob"}));
+
+    EXPECT_EQ(fs.expandTilde("~/Library/Caches/x/"),
+              (std::vector<std::string>{"/Users/alice/Library/Caches/x/",
+                                        "/Users/bob/Library/Caches/x/"}));
+    EXPECT_EQ(fs.expandTilde("~bob/Library"), std::vector<std::string>{"/Users/bob/Library"});
+    EXPECT_EQ(fs.expandTilde("~carol/Library"), std::vector<std::string>{"~carol/Library"});
+    EXPECT_EQ(fs.expandTilde("/etc/manpath.d/"), std::vector<std::string>{"/etc/manpath.d/"});
+}
+
+TEST(RootedFileSystemSetUp, NeedsADirectory)
+{
+    TempTree tree;
+    tree.writeFile("/file");
+    std::string whyNot;
+    EXPECT_FALSE(FileSystem::rootedAt(tree.path("/file"), whyNot));
+    EXPECT_EQ(whyNot, "not a directory");
+    EXPECT_FALSE(FileSystem::rootedAt(tree.path("/missing"), whyNot));
+    EXPECT_FALSE(whyNot.empty());
+}
+
+// HOME first, then the password database, as the platform expands "~".
+TEST(NativeFileSystem, ExpandsTildeFromHomeOrElseThePasswordDatabase)
+{
+    const char* saved = std::getenv("HOME");
+    const std::string previous = saved ? saved : "";
+    const FileSystem& fs = FileSystem::native();
+
+    setenv("HOME", "/home/tester", 1);
+    EXPECT_EQ(fs.expandTilde("~/Library"), std::vector<std::string>{"/home/tester/Library"});
+    EXPECT_EQ(fs.homeDirectories(), std::vector<std::string>{"/home/tester"});
+
+    unsetenv("HOME");
+    const passwd* entry = getpwuid(getuid());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(fs.expandTilde("~"), std::vector<std::string>{entry->pw_dir});
+    EXPECT_EQ(
+        fs.expandTilde(std::string("~") + entry->pw_name + "/x"),
+        std::vector<std::string>{platform::PathString::appendingPathComponent(entry->pw_dir, "x")});
+
+    if (saved) {
+        setenv("HOME", previous.c_str(), 1);
+    }
+    EXPECT_FALSE(fs.isRooted());
+}

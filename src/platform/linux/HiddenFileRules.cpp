@@ -1,10 +1,22 @@
 #include "platform/linux/HiddenFileRules.h"
 
 namespace platform::HiddenFileRules {
-namespace {
+
+bool hidesByName(std::string_view name)
+{
+    return !name.empty() && name.front() == '.';
+}
+
+bool mayBeBackup(std::string_view name)
+{
+    return !name.empty() && name.back() == '~';
+}
 
 bool isListed(std::string_view name, std::string_view hiddenList)
 {
+    if (name.empty()) {
+        return false;
+    }
     while (!hiddenList.empty()) {
         const auto newline = hiddenList.find('\n');
         if (hiddenList.substr(0, newline) == name) {
@@ -16,22 +28,6 @@ bool isListed(std::string_view name, std::string_view hiddenList)
         hiddenList.remove_prefix(newline + 1);
     }
     return false;
-}
-
-} // namespace
-
-bool hides(std::string_view name, std::string_view hiddenList, bool isRegularFile)
-{
-    if (name.empty()) {
-        return false;
-    }
-    if (name.front() == '.') {
-        return true;
-    }
-    if (isRegularFile && name.back() == '~') {
-        return true;
-    }
-    return isListed(name, hiddenList);
 }
 
 } // namespace platform::HiddenFileRules

@@ -136,16 +136,24 @@ bool LinuxFileSystem::statPath(const std::string& path, struct stat& status) con
     return fd && ::fstat(fd.get(), &status) == 0;
 }
 
+// A rooted lookup costs an open and a close; no stat is needed to learn that
+// something is there, or (with O_DIRECTORY) that it is a directory.
 bool LinuxFileSystem::exists(const std::string& path) const
 {
-    struct stat status {};
-    return statPath(path, status);
+    if (!root_) {
+        struct stat status {};
+        return statPath(path, status);
+    }
+    return static_cast<bool>(open(path, O_PATH));
 }
 
 bool LinuxFileSystem::isDirectory(const std::string& path) const
 {
-    struct stat status {};
-    return statPath(path, status) && S_ISDIR(status.st_mode);
+    if (!root_) {
+        struct stat status {};
+        return statPath(path, status) && S_ISDIR(status.st_mode);
+    }
+    return static_cast<bool>(open(path, O_PATH | O_DIRECTORY));
 }
 
 std::optional<std::string> LinuxFileSystem::readFile(const std::string& path,
@@ -172,6 +180,10 @@ std::optional<std::string> LinuxFileSystem::readFile(const std::string& path,
             break;
         }
         filled += static_cast<std::size_t>(got);
+        // A regular file that gave all it had at open needs no read to learn its end.
+        if (filled == contents.size()) {
+            break;
+        }
     }
     contents.resize(filled);
     return contents;
@@ -209,15 +221,18 @@ bool LinuxFileSystem::isInvisible(const std::string& path) const
 // file system applies the file browser's rules itself.
 bool LinuxFileSystem::rootedIsInvisible(const std::string& path) const
 {
-    struct stat status {};
-    if (!statPath(path, status)) {
-        return false;
-    }
     const std::string name = PathString::lastPathComponent(path);
+    if (HiddenFileRules::hidesByName(name)) {
+        return true;
+    }
+    struct stat status {};
+    if (HiddenFileRules::mayBeBackup(name) && statPath(path, status) && S_ISREG(status.st_mode)) {
+        return true;
+    }
     const std::string hiddenList =
         PathString::appendingPathComponent(PathString::deletingLastPathComponent(path), ".hidden");
-    return HiddenFileRules::hides(name, readFile(hiddenList, maximumHiddenListSize).value_or(""),
-                                  S_ISREG(status.st_mode));
+    const auto list = readFile(hiddenList, maximumHiddenListSize);
+    return list && HiddenFileRules::isListed(name, *list);
 }
 
 std::vector<std::string> LinuxFileSystem::volumeHomes() const

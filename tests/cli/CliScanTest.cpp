@@ -2,6 +2,7 @@
 
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
+#include "support/TestFinderInfo.h"
 #include "support/TestPlists.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,12 @@ void plantInfection(const TempTree& mac)
                   TestPlists::binary({{"CFBundleExecutable", "Game"}}));
     mac.writeFile(bundle + "/Contents/MacOS/Game");
     mac.writeFile(bundle + "/Contents/MacOS/Game_");
-    mac.writeFile(bundle + "/Contents/MacOS/.hidden", "Game\nGame_\n");
+    // Hidden as a Mac hides them: only the Finder's invisible flag, kept in
+    // AppleDouble files as copies made by Mac tools carry it.
+    for (const char* name : {"Game", "Game_"}) {
+        mac.writeFile(bundle + "/Contents/MacOS/._" + name,
+                      TestFinderInfo::appleDouble(TestFinderInfo::record(true)));
+    }
     mac.makeDirectory(bundle + "/Contents/Resources");
 }
 

@@ -18,7 +18,7 @@ const std::string resources = app + "/Contents/Resources";
 struct SignCase {
     const char* name;
     std::vector<std::string> files;  // besides the bundle itself
-    std::vector<std::string> hidden; // listed in their folder's .hidden
+    std::vector<std::string> hidden; // marked invisible for the Finder
     bool infected;
 };
 

@@ -2,8 +2,8 @@
 // and homes, all confined to the root.
 
 #include "platform/PathString.h"
-#include "platform/linux/GioItemInfo.h"
 #include "support/RootedTree.h"
+#include "support/TestFinderInfo.h"
 #include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -107,25 +107,82 @@ TEST_F(RootedFileSystem, ListsEntriesWithTheirKindAndDoesNotFollowLinks)
     EXPECT_TRUE(fs.listDirectory("/missing").empty());
 }
 
-// The rooted rules must agree with what GIO itself says of the same files.
-TEST_F(RootedFileSystem, HidesWhatTheFileBrowserHides)
+// On a Mac volume the Finder decides: a dot name, or the invisible bit of the
+// item's FinderInfo, from its extended attribute or else its AppleDouble file.
+TEST_F(RootedFileSystem, HidesWhatTheFinderHides)
 {
+    using TestFinderInfo::appleDouble;
+    using TestFinderInfo::record;
+    const std::string invisible = record(true);
     tree.writeFile("/d/.dotfile");
-    tree.writeFile("/d/listed");
-    tree.writeFile("/d/backup~");
-    tree.makeDirectory("/d/folder~");
     tree.writeFile("/d/visible");
-    tree.writeFile("/d/listed-elsewhere");
-    tree.hide("/d", {"listed", "not-there"});
+    tree.writeFile("/d/byAppleDouble");
+    tree.writeFile("/d/._byAppleDouble", appleDouble(invisible));
+    tree.writeFile("/d/byAppleDoubleFirst");
+    tree.writeFile("/d/._byAppleDoubleFirst", appleDouble(invisible, true));
+    tree.writeFile("/d/flagClear");
+    tree.writeFile("/d/._flagClear", appleDouble(record(false)));
+    tree.writeFile("/d/shortAppleDouble");
+    tree.writeFile("/d/._shortAppleDouble", appleDouble(invisible).substr(0, 40));
+    tree.writeFile("/d/shortRecord");
+    tree.writeFile("/d/._shortRecord", appleDouble(invisible.substr(0, 16)));
+    tree.writeFile("/d/badMagic");
+    tree.writeFile("/d/._badMagic", "\x00\x05\x16\x08" + appleDouble(invisible).substr(4));
+    tree.writeFile("/d/listedForLinux");
+    tree.writeFile("/d/.hidden", "listedForLinux\n"); // the Linux browser's list means nothing here
+    tree.makeDirectory("/d/Folder");
+    tree.writeFile("/d/._Folder", appleDouble(invisible));
+    tree.writeFile("/d/target");
+    tree.writeFile("/d/._target", appleDouble(invisible));
+    tree.symlink("/d/link", "/d/target");
+
     const std::pair<const char*, bool> cases[] = {
-        {"/d/.dotfile", true}, {"/d/listed", true},   {"/d/backup~", true},
-        {"/d/folder~", false}, {"/d/visible", false}, {"/d/listed-elsewhere", false},
+        {"/d/.dotfile", true},        {"/d/visible", false},
+        {"/d/byAppleDouble", true},   {"/d/byAppleDoubleFirst", true},
+        {"/d/flagClear", false},      {"/d/shortAppleDouble", false},
+        {"/d/shortRecord", false},    {"/d/badMagic", false},
+        {"/d/listedForLinux", false}, {"/d/Folder", true},
+        {"/d/link", false},           {"/d/missing", false},
     };
     for (const auto& [path, hidden] : cases) {
         EXPECT_EQ(fs.isInvisible(path), hidden) << path;
-        EXPECT_EQ(platform::GioItemInfo::hidesItem(tree.path(path)), hidden) << path << " (GIO)";
     }
-    EXPECT_FALSE(fs.isInvisible("/d/missing"));
+}
+
+TEST_F(RootedFileSystem, TheFinderInfoAttributeComesBeforeTheAppleDoubleFile)
+{
+    tree.writeFile("/d/attribute");
+    tree.writeFile("/d/attributeClear");
+    tree.writeFile("/d/._attributeClear",
+                   TestFinderInfo::appleDouble(TestFinderInfo::record(true)));
+    tree.writeFile("/d/shortAttribute");
+    if (!TestFinderInfo::setAttribute(tree.path("/d/attribute"), TestFinderInfo::record(true)) ||
+        !TestFinderInfo::setAttribute(tree.path("/d/attributeClear"),
+                                      TestFinderInfo::record(false)) ||
+        !TestFinderInfo::setAttribute(tree.path("/d/shortAttribute"),
+                                      TestFinderInfo::record(true).substr(0, 12))) {
+        GTEST_SKIP() << "the temporary directory's file system keeps no user attributes";
+    }
+    EXPECT_TRUE(fs.isInvisible("/d/attribute"));
+    EXPECT_FALSE(fs.isInvisible("/d/attributeClear"));
+    EXPECT_FALSE(fs.isInvisible("/d/shortAttribute"));
+}
+
+// Off a Mac volume, hidden means what the desktop's file browser hides.
+TEST(NativeFileSystem, HidesWhatTheFileBrowserHides)
+{
+    TempTree tree;
+    tree.writeFile("/.dotfile");
+    tree.writeFile("/listed");
+    tree.writeFile("/backup~");
+    tree.writeFile("/visible");
+    tree.writeFile("/._visible", TestFinderInfo::appleDouble(TestFinderInfo::record(true)));
+    tree.writeFile("/.hidden", "listed\n");
+    const std::pair<const char*, bool> cases[] = {
+        {"/.dotfile", true}, {"/listed", true}, {"/backup~", true}, {"/visible", false}};
+    for (const auto& [path, hidden] : cases) {
+        EXPECT_EQ(FileSystem::native().isInvisible(tree.path(path)), hidden) << path;
+    }
 }
 
 TEST_F(RootedFileSystem, HomesAreTheUserFoldersOfTheVolume)

@@ -1,5 +1,6 @@
 #include "support/RootedTree.h"
 
+#include "support/TestFinderInfo.h"
 #include "support/TestPlists.h"
 
 #include <stdexcept>
@@ -28,9 +29,8 @@ void RootedTree::makeApplication(const std::string& bundleMacPath,
 void RootedTree::hide(const std::string& directoryMacPath,
                       const std::vector<std::string>& names) const
 {
-    std::string list;
     for (const std::string& name : names) {
-        list += name + "\n";
+        writeFile(directoryMacPath + "/._" + name,
+                  TestFinderInfo::appleDouble(TestFinderInfo::record(true)));
     }
-    writeFile(directoryMacPath + "/.hidden", list);
 }

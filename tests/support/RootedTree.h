@@ -29,8 +29,8 @@ public:
     // An application bundle: Contents/Info.plist (XML) naming the executable
     // Contents/MacOS/NAME, and an empty Contents/Resources.
     void makeApplication(const std::string& bundleMacPath, const std::string& executableName) const;
-    // Lists the names in the directory's ".hidden" file, which the Linux file
-    // browser hides.
+    // Marks the named items of the directory invisible the way a Mac copy
+    // does: an AppleDouble "._NAME" file whose FinderInfo has the flag set.
     void hide(const std::string& directoryMacPath, const std::vector<std::string>& names) const;
 
 private:

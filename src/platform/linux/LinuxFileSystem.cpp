@@ -3,8 +3,8 @@
 #include "platform/PathString.h"
 #include "platform/TildeExpansion.h"
 #include "platform/Utf8.h"
+#include "platform/linux/FinderInfo.h"
 #include "platform/linux/GioItemInfo.h"
-#include "platform/linux/HiddenFileRules.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +24,7 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t maximumHiddenListSize = 1024 * 1024;
+constexpr std::size_t maximumAppleDoubleSize = 1024 * 1024;
 constexpr const char* volumeUsersFolder = "/Users";
 
 long openInRoot(int rootFd, const char* path, int flags)
@@ -217,22 +218,53 @@ bool LinuxFileSystem::isInvisible(const std::string& path) const
     return root_ ? rootedIsInvisible(path) : GioItemInfo::hidesItem(path);
 }
 
-// GIO would read outside the root (and caches by directory name), so a rooted
-// file system applies the file browser's rules itself.
+// A rooted file system holds a Mac volume, so the Finder's rules apply: a name
+// that starts with ".", or the invisible bit of the item's FinderInfo.
 bool LinuxFileSystem::rootedIsInvisible(const std::string& path) const
 {
     const std::string name = PathString::lastPathComponent(path);
-    if (HiddenFileRules::hidesByName(name)) {
+    if (!name.empty() && name.front() == '.') {
         return true;
     }
-    struct stat status {};
-    if (HiddenFileRules::mayBeBackup(name) && statPath(path, status) && S_ISREG(status.st_mode)) {
-        return true;
+    if (const auto attribute = finderInfoAttribute(path)) {
+        return FinderInfo::isInvisible(*attribute);
     }
-    const std::string hiddenList =
-        PathString::appendingPathComponent(PathString::deletingLastPathComponent(path), ".hidden");
-    const auto list = readFile(hiddenList, maximumHiddenListSize);
-    return list && HiddenFileRules::isListed(name, *list);
+    const std::string appleDoublePath = PathString::appendingPathComponent(
+        PathString::deletingLastPathComponent(path), "._" + name);
+    const auto appleDouble = readFile(appleDoublePath, maximumAppleDoubleSize);
+    const auto fromAppleDouble =
+        appleDouble ? FinderInfo::fromAppleDouble(*appleDouble) : std::nullopt;
+    return fromAppleDouble && FinderInfo::isInvisible(*fromAppleDouble);
+}
+
+// The FinderInfo attribute of the item the path names (following a final link
+// inside the root), under any of the names Linux drivers use.
+std::optional<std::string> LinuxFileSystem::finderInfoAttribute(const std::string& path) const
+{
+    const UniqueFd fd = open(path, O_PATH);
+    if (!fd) {
+        return std::nullopt;
+    }
+    // An O_PATH descriptor has no attribute calls of its own; its /proc link does.
+    const std::string item = "/proc/self/fd/" + std::to_string(fd.get());
+    std::string names(4096, '\0');
+    const ssize_t listed = ::listxattr(item.c_str(), names.data(), names.size());
+    if (listed <= 0) {
+        return std::nullopt;
+    }
+    names.resize(static_cast<std::size_t>(listed));
+    for (const char* wanted : FinderInfo::attributeNames) {
+        if (names.find(std::string(wanted) + '\0') == std::string::npos) {
+            continue;
+        }
+        std::string value(FinderInfo::size * 2, '\0');
+        const ssize_t got = ::getxattr(item.c_str(), wanted, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return value;
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> LinuxFileSystem::volumeHomes() const

@@ -7,9 +7,11 @@
 
 namespace platform {
 
-// The file manager on Linux. Unrooted it is the machine's own file system;
-// rooted, every lookup goes through openat2 with RESOLVE_IN_ROOT from the root
-// directory, so absolute paths and links of any kind resolve inside it.
+// The file manager on Linux. Unrooted it is the machine's own file system, and
+// hidden means what the desktop's file browser hides. Rooted it is a Mac volume:
+// every lookup goes through openat2 with RESOLVE_IN_ROOT from the root
+// directory, so absolute paths and links of any kind resolve inside it, and
+// hidden means what the Mac's Finder hides.
 class LinuxFileSystem final : public FileSystem {
 public:
     LinuxFileSystem() = default;
@@ -38,6 +40,7 @@ public:
 private:
     bool statPath(const std::string& path, struct stat& status) const;
     bool rootedIsInvisible(const std::string& path) const;
+    std::optional<std::string> finderInfoAttribute(const std::string& path) const;
     std::vector<std::string> volumeHomes() const;
 
     UniqueFd root_;

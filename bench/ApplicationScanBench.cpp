@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -93,21 +94,23 @@ std::size_t readInfoPlist(const std::string& bundle)
     return fd < 0 ? 0 : readAll(fd);
 }
 
-// Beside the walk, every path the three signs need on a clean bundle, looked
-// up with plain stat: what the scan must ask the kernel, without confinement,
-// parsing or bookkeeping.
+// Beside the walk, every lookup the three signs need on a clean bundle, made
+// with plain stat and listxattr on the path: what the scan must ask the kernel,
+// without confinement to the volume, parsing or bookkeeping.
 std::size_t lookUpTheSignPaths(const std::string& bundle)
 {
     const std::size_t bytes = readInfoPlist(bundle);
-    const std::string name =
-        bundle.substr(bundle.rfind('/') + 1, bundle.size() - bundle.rfind('/') - 5);
+    const std::size_t slash = bundle.rfind('/');
+    const std::string name = bundle.substr(slash + 1, bundle.size() - slash - 5);
+    const std::string macOS = bundle + "/Contents/MacOS/";
     struct stat status {};
     for (const std::string& path :
-         {bundle, bundle + "/Contents", bundle + "/Contents/MacOS/" + name,
-          bundle + "/Contents/MacOS/" + name, bundle + "/Contents/MacOS/.hidden",
+         {bundle, bundle, bundle + "/Contents", macOS + name, macOS + name, macOS + "._" + name,
           bundle + "/Contents/Resources/start.sh", bundle + "/Contents/Resources/infoplistab"}) {
         benchmark::DoNotOptimize(stat(path.c_str(), &status));
     }
+    char attributes[256];
+    benchmark::DoNotOptimize(listxattr((macOS + name).c_str(), attributes, sizeof attributes));
     return bytes;
 }
 

@@ -1,5 +1,6 @@
 #include "WireLurkerScan/HXWireLurkerScan.h"
 
+#include "WireLurkerScan/HXRemovalPass.h"
 #include "platform/Bundle.h"
 #include "platform/FileSystem.h"
 #include "platform/PathString.h"
@@ -191,4 +192,9 @@ bool HXWireLurkerScan::isInfected(const std::string& applicationPath)
     return resources && executable && fileSystem.exists(inResources("infoplistab")) &&
            fileSystem.exists(PathString::appendingPathComponent(
                PathString::deletingLastPathComponent(*executable), "appinstaller"));
+}
+
+bool HXWireLurkerScan::cleanFiles(const ScanResult* results)
+{
+    return HXRemovalPass::run(results).succeeded();
 }

@@ -40,8 +40,8 @@ public:
     static bool fileHidden(const std::string& path);
 
     // Removes every finding of a scan (results may be null: nothing found yet)
-    // and kills the processes that run from them; false when authorization was
-    // refused or a finding remains.
+    // and kills the processes that run from them (HXRemovalPass); false when
+    // authorization was refused or a finding is still on disk afterwards.
     static bool cleanFiles(const ScanResult* results);
 
 private:

@@ -36,6 +36,14 @@ public:
     virtual std::vector<DirectoryEntry> listDirectory(const std::string& path) const = 0;
     // Whether the item is one the user's file browser does not show.
     virtual bool isInvisible(const std::string& path) const = 0;
+    // Whether anything is at the path itself: a final link is not followed, so a
+    // dangling link counts. Trailing "/" characters are ignored.
+    virtual bool existsWithoutFollowing(const std::string& path) const = 0;
+    // Deletes the file, link or whole directory tree at the path without
+    // following any link, the final one included: a link is removed, never
+    // what it points to. Trailing "/" characters are ignored. False when
+    // anything could not be removed, and when nothing was there.
+    virtual bool removeItem(const std::string& path) const = 0;
 
     // Every path a "~" entry stands for. On a running system that is the
     // platform's own tilde expansion (one path); on a Mac volume a "~" entry

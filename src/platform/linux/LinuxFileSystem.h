@@ -26,6 +26,9 @@ public:
                                         std::size_t maxBytes) const override;
     std::vector<DirectoryEntry> listDirectory(const std::string& path) const override;
     bool isInvisible(const std::string& path) const override;
+    bool existsWithoutFollowing(const std::string& path) const override;
+    // Unrooted only: a rooted file system deletes nothing yet.
+    bool removeItem(const std::string& path) const override;
     std::vector<std::string> expandTilde(const std::string& path) const override;
     std::vector<std::string> homeDirectories() const override;
     bool isRooted() const override { return static_cast<bool>(root_); }

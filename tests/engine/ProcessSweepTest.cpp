@@ -1,0 +1,128 @@
+// The process sweep: its logic over a scripted process table, and its effect
+// on real child processes started from copies of a program under temporary
+// findings. Only the tests' own children can match those findings.
+
+#include "ChildProcess.h"
+#include "WireLurkerScan/HXProcessSweep.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using platform::ProcessTable;
+
+namespace {
+
+struct ScriptedProcess {
+    std::optional<std::string> bundle;
+    bool readable = true;
+    std::optional<std::string> executable;
+};
+
+// A process table from a script, which counts what the sweep asks and sends.
+class ScriptedTable final : public ProcessTable {
+public:
+    std::vector<ProcessId> ids;
+    std::map<ProcessId, ScriptedProcess> processes;
+    std::map<ProcessId, int> kills;
+    std::vector<ProcessId> opened;
+    std::vector<ProcessId> executableAsked;
+
+    std::vector<ProcessId> processIds() override { return ids; }
+    std::unique_ptr<Process> open(ProcessId id) override
+    {
+        opened.push_back(id);
+        const auto found = processes.find(id);
+        if (found == processes.end()) {
+            return nullptr;
+        }
+        return std::make_unique<Opened>(*this, id, found->second);
+    }
+
+private:
+    class Opened final : public Process {
+    public:
+        Opened(ScriptedTable& table, ProcessId id, ScriptedProcess process)
+            : table_(table)
+            , id_(id)
+            , process_(std::move(process))
+        {
+        }
+        std::optional<std::string> applicationBundlePath() override { return process_.bundle; }
+        bool taskInformationReadable() override { return process_.readable; }
+        std::optional<std::string> executablePath() override
+        {
+            table_.executableAsked.push_back(id_);
+            return process_.executable;
+        }
+        void kill() override { ++table_.kills[id_]; }
+
+    private:
+        ScriptedTable& table_;
+        ProcessId id_;
+        ScriptedProcess process_;
+    };
+};
+
+} // namespace
+
+TEST(ProcessSweep, MatchesByBundleFirstThenByExecutableWithAPlainPrefixTest)
+{
+    ScriptedTable table;
+    table.ids = {0, -3, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    table.processes = {
+        // A bundle under a finding is killed whatever its executable.
+        {10, {"/Applications/Pirated.app", true, "/usr/bin/true"}},
+        // A bundle under no finding is spared, even with its executable under one.
+        {11, {"/Applications/Clean.app", true, "/usr/local/machook/x"}},
+        {12, {std::nullopt, true, "/usr/local/machook/deep/er/x"}},
+        {13, {"", true, "/usr/bin/globalupdate2"}}, // no component boundary needed
+        {14, {std::nullopt, false, "/usr/local/machook/x"}},
+        {15, {std::nullopt, true, std::nullopt}},
+        {16, {std::nullopt, true, "/usr/local/machook/\xff"}}, // not UTF-8
+        {17, {std::nullopt, true, "/usr/local/Machook/x"}},    // case differs
+        // Under two findings: two signals.
+        {18, {std::nullopt, true, "/usr/local/machook/globalupdate"}},
+    };
+    HXProcessSweep::sweep(table, {"/usr/local/machook/", "/usr/bin/globalupdate",
+                                  "/Applications/Pirated.app", "/usr/local/machook/glob"});
+    EXPECT_EQ(table.kills,
+              (std::map<ProcessTable::ProcessId, int>{{10, 1}, {12, 1}, {13, 1}, {18, 2}}));
+    EXPECT_EQ(table.opened,
+              (std::vector<ProcessTable::ProcessId>{10, 11, 12, 13, 14, 15, 16, 17, 18}));
+    EXPECT_EQ(table.executableAsked,
+              (std::vector<ProcessTable::ProcessId>{12, 13, 15, 16, 17, 18}));
+}
+
+TEST(ProcessSweep, WithNoFindingsEveryProcessIsLookedAtAndNoneKilled)
+{
+    ScriptedTable table;
+    table.ids = {1, 2};
+    table.processes = {{1, {std::nullopt, true, "/sbin/init"}},
+                       {2, {std::nullopt, true, "/bin/sh"}}};
+    HXProcessSweep::sweep(table, {});
+    HXProcessSweep::sweep(table, {""}); // an empty finding names no place
+    EXPECT_EQ(table.executableAsked, (std::vector<ProcessTable::ProcessId>{1, 2, 1, 2}));
+    EXPECT_TRUE(table.kills.empty());
+}
+
+TEST(ProcessSweep, KillsRealChildrenRunningFromFindingsAndSparesTheRest)
+{
+    TempTree tree;
+    ChildProcess belowDirectory(tree.path("/usr/local/machook/bin/machook"));
+    ChildProcess sameNameWithADigit(tree.path("/usr/bin/globalupdate2"));
+    ChildProcess fromInfectedBundle(tree.path("/Applications/Pirated.app/Contents/MacOS/Pirated"));
+    ChildProcess cleanBundleUnderAFinding(
+        tree.path("/Applications/Clean.app/Contents/MacOS/Clean"));
+    ChildProcess unrelated(tree.path("/usr/bin/true-sleeper"));
+
+    HXProcessSweep::sweep({tree.path("/usr/local/machook/"), tree.path("/usr/bin/globalupdate"),
+                           tree.path("/Applications/Pirated.app"),
+                           tree.path("/Applications/Clean.app/Contents/MacOS/")});
+    EXPECT_TRUE(belowDirectory.killedWithin());
+    EXPECT_TRUE(sameNameWithADigit.killedWithin());
+    EXPECT_TRUE(fromInfectedBundle.killedWithin());
+    EXPECT_TRUE(cleanBundleUnderAFinding.running());
+    EXPECT_TRUE(unrelated.running());
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// Stand-ins the removal tests install in place of the launchers and the system
+// log; the file system and the process table stay the real ones.
+
+#include "helper/CleanRun.h"
+#include "platform/FileSystem.h"
+#include "platform/Launcher.h"
+#include "platform/PrivilegedLauncher.h"
+#include "platform/Service.h"
+#include "platform/SystemLog.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using CommandLineWords = std::vector<std::string>;
+
+// Records each command; reports that it could not be started, as on a machine
+// without launchctl.
+class RecordingLauncher final : public platform::Launcher {
+public:
+    std::optional<int> launchAndWait(const std::string& program,
+                                     const std::vector<std::string>& arguments) override
+    {
+        CommandLineWords command{program};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        commands.push_back(std::move(command));
+        return std::nullopt;
+    }
+    std::vector<CommandLineWords> commands;
+};
+
+// Records each command and answers with the status that answer gives; by
+// default it really runs the command, as the tests' user.
+class ScriptedPrivilegedLauncher final : public platform::PrivilegedLauncher {
+public:
+    int launchAndWait(const std::string& program,
+                      const std::vector<std::string>& arguments) override
+    {
+        CommandLineWords command{program};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        commands.push_back(command);
+        return answer(command);
+    }
+    std::vector<CommandLineWords> commands;
+    std::function<int(const CommandLineWords&)> answer = CleanRun::run;
+};
+
+class RecordingLog final : public platform::SystemLog {
+public:
+    void log(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+// The machine's file system, except that every plain delete is refused, as for
+// a user without rights over the findings.
+class RefusingDeletes final : public platform::FileSystem {
+public:
+    bool exists(const std::string& path) const override { return real().exists(path); }
+    bool isDirectory(const std::string& path) const override { return real().isDirectory(path); }
+    std::optional<std::string> readFile(const std::string& path,
+                                        std::size_t maxBytes) const override
+    {
+        return real().readFile(path, maxBytes);
+    }
+    std::vector<DirectoryEntry> listDirectory(const std::string& path) const override
+    {
+        return real().listDirectory(path);
+    }
+    bool isInvisible(const std::string& path) const override { return real().isInvisible(path); }
+    bool existsWithoutFollowing(const std::string& path) const override
+    {
+        return real().existsWithoutFollowing(path);
+    }
+    bool removeItem(const std::string&) const override { return false; }
+    std::vector<std::string> expandTilde(const std::string& path) const override
+    {
+        return real().expandTilde(path);
+    }
+    std::vector<std::string> homeDirectories() const override { return real().homeDirectories(); }
+    bool isRooted() const override { return false; }
+
+private:
+    static const FileSystem& real() { return FileSystem::native(); }
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/linux/PkexecLauncher.h"
+#include "support/TempTree.h"
+
+#include <memory>
+#include <string>
+
+// A stand-in for pkexec, as a shell script in a temporary directory: it counts
+// how often it was asked (each time is one dialog) and then does what it is
+// told: grant (run the helper it is given, as pkexec does once authorized),
+// or end with an exit code (126: dialog dismissed, 127: not authorized).
+class StandInPkexec {
+public:
+    StandInPkexec();
+
+    void grant() const;
+    void exitWith(int code) const;
+
+    int dialogs() const;
+    const std::string& path() const { return path_; }
+
+    // A launcher on the path of a user without rights, pointed at this
+    // stand-in and at the helper built with the project.
+    std::unique_ptr<platform::PkexecLauncher> launcher() const;
+
+private:
+    void setAnswer(const std::string& answer) const;
+
+    TempTree tree_;
+    std::string path_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/kit/QuartzColor.h"
+
+#include <QColor>
+
+#include <cstdint>
+
+// Colour helpers shared by the widgets and windows. Widget colours are
+// QColor in sRGB (the toolkit colour); layers take the Core Graphics colour
+// stand-in, kit::QuartzColor.
+
+// Colours written as 24-bit hexadecimal numbers: 0x50B465 is red 0x50, green
+// 0xB4, blue 0x65. Bits above the lowest 24 are ignored. Each channel is its
+// value divided by 255, in sRGB.
+namespace HEX {
+
+// Opaque (alpha 1.0); the second form takes an alpha from 0 to 1 (values
+// outside are taken as the nearest end).
+QColor colorWithHex(std::uint32_t hex);
+QColor colorWithHex(std::uint32_t hex, double alpha);
+
+} // namespace HEX
+
+namespace CGColor {
+
+// The same colour as a Core Graphics colour, built from the colour's sRGB
+// components. A QuartzColor is a value, so there is nothing to release; an
+// invalid QColor gives none.
+kit::QuartzColor convertToCGColor(const QColor& color);
+
+} // namespace CGColor

@@ -1,0 +1,116 @@
+#include "platform/kit/WindowButton.h"
+
+#include "platform/kit/WindowButtonGroup.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace kit {
+
+WindowButton::WindowButton(QSize size, const QString& groupIdentifier, QWidget* parent)
+    : QAbstractButton(parent)
+    , size_(size)
+    , groupIdentifier_(groupIdentifier.isEmpty() ? defaultGroupIdentifier() : groupIdentifier)
+    , group_(WindowButtonGroup::named(groupIdentifier_))
+{
+    setFixedSize(size);
+    setFocusPolicy(Qt::NoFocus);
+    group_.add(this);
+}
+
+WindowButton::~WindowButton()
+{
+    group_.remove(this);
+}
+
+QString WindowButton::defaultGroupIdentifier()
+{
+    return QStringLiteral("kit.window-buttons.default");
+}
+
+void WindowButton::setImage(QImage& slot, const QImage& image)
+{
+    slot = image;
+    update();
+}
+
+void WindowButton::setActiveImage(const QImage& image)
+{
+    setImage(activeImage_, image);
+}
+
+void WindowButton::setActiveNotKeyWindowImage(const QImage& image)
+{
+    setImage(activeNotKeyWindowImage_, image);
+}
+
+void WindowButton::setInactiveImage(const QImage& image)
+{
+    setImage(inactiveImage_, image);
+}
+
+void WindowButton::setPressedImage(const QImage& image)
+{
+    setImage(pressedImage_, image);
+}
+
+void WindowButton::setRolloverImage(const QImage& image)
+{
+    setImage(rolloverImage_, image);
+}
+
+WindowButton::Look WindowButton::look() const
+{
+    if (!isEnabled())
+        return Look::Inactive;
+    if (isDown())
+        return Look::Pressed;
+    if (group_.isRolledOver())
+        return Look::Rollover;
+    return window()->isActiveWindow() ? Look::Active : Look::ActiveNotKeyWindow;
+}
+
+QImage WindowButton::displayedImage() const
+{
+    switch (look()) {
+    case Look::Active:
+        return activeImage_;
+    case Look::ActiveNotKeyWindow:
+        return activeNotKeyWindowImage_;
+    case Look::Inactive:
+        return inactiveImage_;
+    case Look::Pressed:
+        return pressedImage_;
+    case Look::Rollover:
+        return rolloverImage_;
+    }
+    return {};
+}
+
+void WindowButton::paintEvent(QPaintEvent*)
+{
+    const QImage image = displayedImage();
+    if (image.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF size = image.deviceIndependentSize();
+    painter.drawImage(QPointF((width() - size.width()) / 2.0, (height() - size.height()) / 2.0),
+                      image);
+}
+
+bool WindowButton::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::EnabledChange:
+        update();
+        break;
+    default:
+        break;
+    }
+    return QAbstractButton::event(event);
+}
+
+} // namespace kit

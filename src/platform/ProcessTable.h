@@ -13,9 +13,9 @@ class ProcessTable {
 public:
     using ProcessId = std::int32_t;
 
-    // One listed process, held open while it is examined: what is read of it
-    // and the signal sent to it concern that process only, even when its id
-    // is reused by another meanwhile.
+    // One listed process. The signal goes only to the process that was
+    // examined: an implementation makes sure of it even when the process has
+    // ended and its id been reused meanwhile.
     class Process {
     public:
         virtual ~Process() = default;
@@ -35,8 +35,8 @@ public:
 
     // The ids of all processes at this moment.
     virtual std::vector<ProcessId> processIds() = 0;
-    // Opens a listed process for examining; null when it cannot be opened (it
-    // has ended, or was never there).
+    // A listed process to examine; null for an id that can name no process.
+    // Queries on a process that has ended give nothing.
     virtual std::unique_ptr<Process> open(ProcessId id) = 0;
 
     static ProcessTable& native();

@@ -7,8 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+
+extern char** environ;
 
 using platform::LinuxProcessTable;
 using platform::ProcessTable;
@@ -54,25 +61,68 @@ TEST(ProcessTable, AProcessRunFromABundleHasThatBundle)
     EXPECT_EQ(process->applicationBundlePath(), tree.path("/Applications/Game.app"));
 }
 
-TEST(ProcessTable, AnOpenedProcessIsKilledThroughItsHandleAndReadsNothingOnceGone)
+TEST(ProcessTable, AnExaminedProcessIsKilledAndOnceGoneReadsNothing)
 {
     TempTree tree;
     ChildProcess child(tree.path("/sleeper"));
     const auto process = ProcessTable::native().open(child.pid());
     ASSERT_NE(process, nullptr);
+    EXPECT_EQ(process->executablePath(), child.path());
     process->kill();
     EXPECT_TRUE(child.killedWithin());
-    // Reaped: the id is free for reuse, but the handle still means the old process.
-    EXPECT_EQ(process->executablePath(), std::nullopt);
+    // Reaped: the id is free for reuse; the signal still means the old process.
     process->kill();
+    const auto again = ProcessTable::native().open(child.pid());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->executablePath(), std::nullopt);
+    EXPECT_FALSE(again->taskInformationReadable());
 }
 
-TEST(ProcessTable, IdsThatNameNoProcessOpenNothing)
+// Between the look and the signal the process becomes another program, as a
+// reused process id would be: it is not killed.
+TEST(ProcessTable, AProcessNoLongerWhatWasExaminedIsNotKilled)
+{
+    TempTree tree;
+    const std::string shell = tree.path("/usr/local/machook/sh");
+    std::filesystem::create_directories(tree.path("/usr/local/machook"));
+    std::filesystem::copy_file("/bin/sh", shell);
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                    const_cast<char*>("sleep 1; exec /bin/sleep 600"), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, shell.c_str(), nullptr, nullptr, argv, environ), 0);
+    const auto process = ProcessTable::native().open(pid);
+    ASSERT_EQ(process->executablePath(), shell);
+
+    const auto becameSleep = [&] {
+        for (int i = 0; i < 5000; ++i) {
+            const auto now = ProcessTable::native().open(pid)->executablePath();
+            if (now && *now != shell) {
+                return true;
+            }
+            usleep(2000);
+        }
+        return false;
+    }();
+    EXPECT_TRUE(becameSleep);
+    process->kill();
+    usleep(50000);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "killed although it had changed";
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
+TEST(ProcessTable, IdsThatNameNoProcessGiveNothing)
 {
     ProcessTable& table = ProcessTable::native();
     EXPECT_EQ(table.open(0), nullptr);
     EXPECT_EQ(table.open(-1), nullptr);
-    EXPECT_EQ(table.open(0x7fffffff), nullptr);
+    const auto none = table.open(0x7fffffff);
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(none->taskInformationReadable());
+    EXPECT_EQ(none->executablePath(), std::nullopt);
+    EXPECT_EQ(none->applicationBundlePath(), std::nullopt);
+    none->kill();
     LinuxProcessTable withoutProc("/nonexistent/proc");
     EXPECT_TRUE(withoutProc.processIds().empty());
     EXPECT_EQ(withoutProc.open(getpid()), nullptr);

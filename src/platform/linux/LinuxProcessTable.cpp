@@ -31,29 +31,45 @@ struct DirectoryCloser {
 
 std::optional<std::string> readLink(int directoryFd, const char* name)
 {
-    std::string buffer(firstLinkBuffer, '\0');
-    for (;;) {
-        const ssize_t length = ::readlinkat(directoryFd, name, buffer.data(), buffer.size());
-        if (length < 0) {
+    // Most links fit the stack buffer, read once; a longer one is read again
+    // with room to spare, never cut.
+    char first[firstLinkBuffer];
+    const ssize_t length = ::readlinkat(directoryFd, name, first, sizeof first);
+    if (length < 0) {
+        return std::nullopt;
+    }
+    if (static_cast<std::size_t>(length) < sizeof first) {
+        return std::string(first, static_cast<std::size_t>(length));
+    }
+    std::string buffer(2 * sizeof first, '\0');
+    while (buffer.size() <= largestLinkBuffer) {
+        const ssize_t longer = ::readlinkat(directoryFd, name, buffer.data(), buffer.size());
+        if (longer < 0) {
             return std::nullopt;
         }
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            buffer.resize(static_cast<std::size_t>(length));
+        if (static_cast<std::size_t>(longer) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(longer));
             return buffer;
-        }
-        if (buffer.size() >= largestLinkBuffer) {
-            return std::nullopt;
         }
         buffer.resize(buffer.size() * 2);
     }
+    return std::nullopt;
 }
 
+// A listed process, read through /proc/ID. Nothing is opened for a process
+// that is only looked at; the one that is to be killed is pinned first: its
+// /proc directory is opened, its executable link read again through that
+// descriptor, and only when it still reads as examined does SIGKILL go
+// through the same descriptor. A process id reused in between therefore
+// never receives the signal.
 class LinuxProcess final : public ProcessTable::Process {
 public:
-    LinuxProcess(ProcessTable::ProcessId id, UniqueFd directory)
-        : id_(id)
-        , directory_(std::move(directory))
+    LinuxProcess(int procFd, ProcessTable::ProcessId id)
+        : procFd_(procFd)
+        , id_(id)
     {
+        const auto [end, error] = std::to_chars(name_, name_ + sizeof name_ - 1, id);
+        *end = '\0';
     }
 
     std::optional<std::string> applicationBundlePath() override
@@ -62,16 +78,22 @@ public:
         return executable ? LinuxProcessTable::bundleOfExecutable(*executable) : std::nullopt;
     }
 
-    // The task information is what /proc shows of the process; it is readable
-    // when the process's directory there could be opened, as it was.
-    bool taskInformationReadable() override { return true; }
+    // The task information is what /proc shows of the process: readable when
+    // its entry there (the executable link) could be read.
+    bool taskInformationReadable() override { return executableLink().has_value(); }
 
     std::optional<std::string> executablePath() override { return executableLink(); }
 
     void kill() override
     {
+        if (!pinned_) {
+            pinned_ = pin();
+        }
+        if (!*pinned_) {
+            return;
+        }
         if (kernelSignalsThroughPidfds.load(std::memory_order_relaxed)) {
-            if (::syscall(SYS_pidfd_send_signal, directory_.get(), SIGKILL, nullptr, 0) == 0 ||
+            if (::syscall(SYS_pidfd_send_signal, pinned_->get(), SIGKILL, nullptr, 0) == 0 ||
                 errno != ENOSYS) {
                 return;
             }
@@ -85,16 +107,31 @@ private:
     const std::optional<std::string>& executableLink()
     {
         if (!linkRead_) {
-            link_ = readLink(directory_.get(), "exe");
+            const std::string exe = std::string(name_) + "/exe";
+            link_ = readLink(procFd_, exe.c_str());
             linkRead_ = true;
         }
         return link_;
     }
 
+    // The process's /proc directory, when it still is the process examined;
+    // an invalid descriptor otherwise.
+    UniqueFd pin()
+    {
+        const std::optional<std::string> examined = executableLink();
+        UniqueFd directory(::openat(procFd_, name_, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!examined || !directory || readLink(directory.get(), "exe") != examined) {
+            return UniqueFd();
+        }
+        return directory;
+    }
+
+    int procFd_;
     ProcessTable::ProcessId id_;
-    UniqueFd directory_;
+    char name_[16];
     bool linkRead_ = false;
     std::optional<std::string> link_;
+    std::optional<UniqueFd> pinned_;
 };
 
 std::optional<ProcessTable::ProcessId> processIdNamed(std::string_view name)
@@ -146,29 +183,30 @@ std::unique_ptr<ProcessTable::Process> LinuxProcessTable::open(ProcessId id)
     if (!proc_ || id < 1) {
         return nullptr;
     }
-    char name[16];
-    const auto [end, error] = std::to_chars(name, name + sizeof name - 1, id);
-    *end = '\0';
-    UniqueFd directory(::openat(proc_.get(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory) {
-        return nullptr;
-    }
-    return std::make_unique<LinuxProcess>(id, std::move(directory));
+    return std::make_unique<LinuxProcess>(proc_.get(), id);
 }
 
 std::optional<std::string> LinuxProcessTable::bundleOfExecutable(std::string_view executablePath)
 {
-    const std::string directory = PathString::deletingLastPathComponent(executablePath);
+    // Runs for every process of a sweep, so it works on the text in place.
+    const auto nameStart = executablePath.rfind('/');
+    if (nameStart == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view directory = executablePath.substr(0, nameStart);
     if (!PathString::hasSuffix(directory, bundleExecutableDirectory)) {
         return std::nullopt;
     }
-    std::string bundle = directory.substr(0, directory.size() - bundleExecutableDirectory.size());
-    const std::string name = PathString::lastPathComponent(bundle);
-    if (bundle.empty() || name.size() <= bundleExtension.size() ||
-        !PathString::hasSuffix(name, bundleExtension)) {
+    const std::string_view bundle =
+        directory.substr(0, directory.size() - bundleExecutableDirectory.size());
+    const auto bundleNameStart = bundle.rfind('/');
+    const std::string_view bundleName =
+        bundleNameStart == std::string_view::npos ? bundle : bundle.substr(bundleNameStart + 1);
+    if (bundleName.size() <= bundleExtension.size() ||
+        !PathString::hasSuffix(bundleName, bundleExtension)) {
         return std::nullopt;
     }
-    return bundle;
+    return std::string(bundle);
 }
 
 ProcessTable& ProcessTable::native()

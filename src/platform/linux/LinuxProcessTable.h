@@ -9,11 +9,12 @@
 
 namespace platform {
 
-// The process table from /proc. A process is opened through its /proc
-// directory, and that descriptor pins it: the executable link is read through
-// it, and SIGKILL goes through it with pidfd_send_signal, so a process id
-// reused in between is never read or signalled. Kernels without
-// pidfd_send_signal get kill().
+// The process table from /proc. A process is examined by reading its
+// executable link; one that is to be killed is pinned through its /proc
+// directory first, its link read again through that descriptor, and SIGKILL
+// sent through the same descriptor with pidfd_send_signal, so a process id
+// reused in between is never signalled. Kernels without pidfd_send_signal get
+// kill().
 class LinuxProcessTable final : public ProcessTable {
 public:
     // procDirectory is where the proc file system is mounted.

@@ -12,6 +12,8 @@ struct CommandLine {
     Action action = Action::Scan;
     std::optional<std::string> root;
     bool json = false;
+    // Remove what the scan found on this machine.
+    bool remove = false;
 
     // The parsed command line, or the reason it is not one.
     struct Parsed;

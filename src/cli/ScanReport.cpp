@@ -64,4 +64,41 @@ std::string json(const ScanResult& result)
     return out;
 }
 
+std::string removalText(const ScanResult& result, const IsLeft& isLeft)
+{
+    std::string out;
+    for (const ScanResult::Category& category : result) {
+        for (const std::string& path : category.paths) {
+            out += category.key;
+            out += '\t';
+            out += escapedForLine(path);
+            out += isLeft(path) ? "\tleft\n" : "\tremoved\n";
+        }
+    }
+    return out;
+}
+
+std::string removalJson(const ScanResult& result, const IsLeft& isLeft)
+{
+    std::string out = "{";
+    const char* categorySeparator = "";
+    for (const ScanResult::Category& category : result) {
+        out += categorySeparator;
+        out += Json::quoted(category.key);
+        out += ":[";
+        const char* pathSeparator = "";
+        for (const std::string& path : category.paths) {
+            out += pathSeparator;
+            out += "{\"path\":";
+            out += Json::quoted(path);
+            out += isLeft(path) ? ",\"removed\":false}" : ",\"removed\":true}";
+            pathSeparator = ",";
+        }
+        out += ']';
+        categorySeparator = ",";
+    }
+    out += "}\n";
+    return out;
+}
+
 } // namespace ScanReport

@@ -1,5 +1,7 @@
-// wirelurker-cli: the scan for scripts, fleets and Mac disks examined offline.
+// wirelurker-cli: the scan for scripts, fleets and Mac disks examined offline,
+// and the removal of what it finds on this machine.
 
+#include "WireLurkerScan/HXRemovalPass.h"
 #include "WireLurkerScan/HXWireLurkerScan.h"
 #include "cli/CommandLine.h"
 #include "cli/ScanReport.h"
@@ -7,6 +9,7 @@
 #include "platform/Service.h"
 #include "platform/Sleeper.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -22,6 +25,43 @@ class NoPause final : public platform::Sleeper {
 public:
     void sleep(unsigned) override {}
 };
+
+bool written()
+{
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "wirelurker-cli: could not write the report\n";
+        return false;
+    }
+    return true;
+}
+
+// Removes the findings through the same pass the window uses, and tells for
+// each whether it went.
+int removeFindings(const ScanResult& result, bool json)
+{
+    const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&result);
+    const auto isLeft = [&](const std::string& path) {
+        return std::find(outcome.remaining.begin(), outcome.remaining.end(), path) !=
+               outcome.remaining.end();
+    };
+    std::cout << (json ? ScanReport::removalJson(result, isLeft)
+                       : ScanReport::removalText(result, isLeft));
+    if (!written()) {
+        return failed;
+    }
+    switch (outcome.status) {
+    case HXRemovalPass::Outcome::Status::AuthorizationRefused:
+        std::cerr << "wirelurker-cli: authorization refused\n";
+        return failed;
+    case HXRemovalPass::Outcome::Status::Unsupported:
+        std::cerr << "wirelurker-cli: cannot remove from a Mac volume\n";
+        return failed;
+    case HXRemovalPass::Outcome::Status::Completed:
+        break;
+    }
+    return outcome.remaining.empty() ? nothingFound : somethingFound;
+}
 
 int runScan(const CommandLine& commandLine)
 {
@@ -40,10 +80,11 @@ int runScan(const CommandLine& commandLine)
     const platform::Service<platform::Sleeper>::Scoped useNoPause(noPause);
 
     const ScanResult result = HXWireLurkerScan::scanWithHandler(nullptr);
+    if (commandLine.remove && !result.empty()) {
+        return removeFindings(result, commandLine.json);
+    }
     std::cout << (commandLine.json ? ScanReport::json(result) : ScanReport::text(result));
-    std::cout.flush();
-    if (!std::cout) {
-        std::cerr << "wirelurker-cli: could not write the report\n";
+    if (!written()) {
         return failed;
     }
     return result.empty() ? nothingFound : somethingFound;

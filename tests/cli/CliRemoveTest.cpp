@@ -1,0 +1,102 @@
+// wirelurker-cli scan --remove: its command line and reports, and the whole
+// removal run for real where the tests may give it a machine of its own.
+
+#include "cli/CommandLine.h"
+#include "cli/ScanReport.h"
+#include "support/RunProgram.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+TEST(CliRemove, TheCommandLineTakesRemoveButNotWithARoot)
+{
+    const auto parsed = CommandLine::parse({"scan", "--remove", "--json"});
+    ASSERT_TRUE(parsed.commandLine) << parsed.error;
+    EXPECT_TRUE(parsed.commandLine->remove);
+    EXPECT_TRUE(parsed.commandLine->json);
+    EXPECT_FALSE(CommandLine::parse({"scan"}).commandLine->remove);
+
+    for (const auto& arguments : {std::vector<std::string>{"scan", "--remove", "--root", "/mnt"},
+                                  std::vector<std::string>{"scan", "--root=/mnt", "--remove"}}) {
+        const auto refused = CommandLine::parse(arguments);
+        EXPECT_FALSE(refused.commandLine);
+        EXPECT_EQ(refused.error,
+                  "--remove works on this machine only; it cannot be used with --root");
+    }
+    TempTree mac;
+    mac.makeDirectory("/usr/local/machook");
+    const ProgramRun run =
+        runProgram(WIRELURKER_CLI_PATH, {"scan", "--root", mac.root(), "--remove"});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.standardError.find("cannot be used with --root"), std::string::npos);
+    EXPECT_TRUE(mac.exists("/usr/local/machook"));
+}
+
+TEST(CliRemove, ReportsEachFindingAsRemovedOrLeft)
+{
+    ScanResult result;
+    result.set("malicious", {"/usr/local/machook/", "/usr/bin/Watch\tProc"});
+    result.set("apps", {"/Applications/Game.app"});
+    const auto isLeft = [](const std::string& path) { return path == "/usr/bin/Watch\tProc"; };
+    EXPECT_EQ(ScanReport::removalText(result, isLeft), "malicious\t/usr/local/machook/\tremoved\n"
+                                                       "malicious\t/usr/bin/Watch\\tProc\tleft\n"
+                                                       "apps\t/Applications/Game.app\tremoved\n");
+    EXPECT_EQ(ScanReport::removalJson(result, isLeft),
+              "{\"malicious\":[{\"path\":\"/usr/local/machook/\",\"removed\":true},"
+              "{\"path\":\"/usr/bin/Watch\\tProc\",\"removed\":false}],"
+              "\"apps\":[{\"path\":\"/Applications/Game.app\",\"removed\":true}]}\n");
+    EXPECT_EQ(ScanReport::removalJson(ScanResult(), isLeft), "{}\n");
+}
+
+// As root, in a mount namespace of its own with a fresh /usr/local, the tool
+// scans and cleans "this machine": a process runs from /usr/local/machook/, and
+// /usr/local/ipcc has been replaced by a link to a directory holding a decoy.
+// The script first makes sure the scan finds exactly what it planted, so
+// nothing of the real machine could be removed.
+TEST(CliRemove, CleansAPlantedInfectionOnAMachineOfItsOwn)
+{
+    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0 ||
+        runProgram("/usr/bin/unshare", {"--mount", "/bin/true"}).exitStatus != 0) {
+        GTEST_SKIP() << "needs root and mount namespaces";
+    }
+    TempTree work;
+    work.writeFile("/important/decoy", "keep me");
+    work.makeDirectory("/home/Library/Caches/com.maiyadi.appinstaller/data");
+    const std::string script = R"(
+set -u
+cli=$1 work=$2
+mount -t tmpfs tmpfs /usr/local || exit 90
+mkdir -p /usr/local/machook
+cp /bin/sleep /usr/local/machook/machook
+ln -s "$work/important" /usr/local/ipcc
+/usr/local/machook/machook 600 &
+sleeper=$!
+expected="malicious	/usr/local/machook/
+suspicious	/usr/local/ipcc/
+suspicious	$work/home/Library/Caches/com.maiyadi.appinstaller/"
+found=$(HOME=$work/home "$cli" scan)
+if [ "$found" != "$expected" ]; then kill $sleeper; echo "unexpected scan: $found"; exit 91; fi
+HOME=$work/home "$cli" scan --remove
+echo "exit $?"
+wait $sleeper
+echo "sleeper $?"
+ls -A /usr/local
+)";
+    const ProgramRun run =
+        runProgram("/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                                        script, "sh", WIRELURKER_CLI_PATH, work.root()});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardOutput << run.standardError;
+    EXPECT_EQ(run.standardOutput, "malicious\t/usr/local/machook/\tremoved\n"
+                                  "suspicious\t/usr/local/ipcc/\tremoved\n"
+                                  "suspicious\t" +
+                                      work.path("/home/Library/Caches/com.maiyadi.appinstaller/") +
+                                      "\tremoved\n"
+                                      "exit 0\n"
+                                      "sleeper 137\n");
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_TRUE(work.exists("/important/decoy"));
+    EXPECT_TRUE(work.exists("/home/Library/Caches"));
+    EXPECT_FALSE(work.exists("/home/Library/Caches/com.maiyadi.appinstaller"));
+}

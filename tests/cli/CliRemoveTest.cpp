@@ -10,6 +10,9 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+
 TEST(CliRemove, TheCommandLineTakesRemoveButNotWithARoot)
 {
     const auto parsed = CommandLine::parse({"scan", "--remove", "--json"});
@@ -78,7 +81,7 @@ suspicious	/usr/local/ipcc/
 suspicious	$work/home/Library/Caches/com.maiyadi.appinstaller/"
 found=$(HOME=$work/home "$cli" scan)
 if [ "$found" != "$expected" ]; then kill $sleeper; echo "unexpected scan: $found"; exit 91; fi
-HOME=$work/home "$cli" scan --remove
+HOME=$work/home "$cli" scan --remove 2>"$work/cli-errors"
 echo "exit $?"
 wait $sleeper
 echo "sleeper $?"
@@ -95,7 +98,9 @@ ls -A /usr/local
                                       "\tremoved\n"
                                       "exit 0\n"
                                       "sleeper 137\n");
-    EXPECT_EQ(run.standardError, "");
+    // The shell's own notices (a job killed) are not the tool's.
+    std::ifstream errors(work.path("/cli-errors"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}), "");
     EXPECT_TRUE(work.exists("/important/decoy"));
     EXPECT_TRUE(work.exists("/home/Library/Caches"));
     EXPECT_FALSE(work.exists("/home/Library/Caches/com.maiyadi.appinstaller"));

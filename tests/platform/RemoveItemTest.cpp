@@ -63,7 +63,7 @@ TEST_F(RemoveItem, FailsWhereTheUserMayNotDeleteAndLeavesTheItem)
     tree.writeFile("/Library/LaunchDaemons/com.apple.watchproc.plist");
     tree.chmod("/", 0755);
     tree.chmod("/Library", 0755);
-    tree.chmod("/Library/LaunchDaemons", 0755);
+    tree.chmod("/Library/LaunchDaemons", 0555);
     const std::string plist = tree.path("/Library/LaunchDaemons/com.apple.watchproc.plist");
     EXPECT_TRUE(asUnprivilegedUser([&] { return !FileSystem::native().removeItem(plist); }));
     EXPECT_TRUE(tree.exists("/Library/LaunchDaemons/com.apple.watchproc.plist"));

@@ -3,7 +3,6 @@
 
 #include "platform/PrivilegedLauncher.h"
 #include "StandInPkexec.h"
-#include "helper/CleanRun.h"
 #include "platform/linux/PkexecLauncher.h"
 
 #include <gtest/gtest.h>

@@ -21,8 +21,14 @@ namespace platform {
 namespace {
 
 constexpr const char* systemPkexec = "/usr/bin/pkexec";
+// The helper's place relative to the directory of the programs, the same in the
+// build tree as when installed.
+#ifdef WIRELURKER_HELPER_FROM_BINDIR
+constexpr const char* helperFromExecutableDirectory = WIRELURKER_HELPER_FROM_BINDIR;
+#else
 constexpr const char* helperFromExecutableDirectory =
     "../libexec/wirelurker-scanner/wirelurker-helper";
+#endif
 
 std::string resolved(const std::string& path)
 {

@@ -23,8 +23,9 @@ void LayerHostView::setLayer(std::unique_ptr<Layer> layer)
 
 void LayerHostView::fitRootLayer()
 {
-    if (layer_)
-        layer_->setFrame(QRectF(0, 0, width(), height()));
+    const QRectF bounds(0, 0, width(), height());
+    if (layer_ && layer_->frame() != bounds)
+        layer_->setFrame(bounds);
 }
 
 void LayerHostView::resizeEvent(QResizeEvent* event)
@@ -37,6 +38,8 @@ void LayerHostView::paintEvent(QPaintEvent*)
 {
     if (!layer_)
         return;
+    // A hidden view gets no resize events; catch up before drawing.
+    fitRootLayer();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The layers' space is y-up with its origin at the view's bottom left.

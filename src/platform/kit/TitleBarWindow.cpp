@@ -142,6 +142,8 @@ TitleBarWindow::TitleBarWindow(const QRect& contentRect, unsigned styleMask,
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this] { update(titleBarRect()); });
     layoutTitleBar();
+    // A hidden window gets no resize event for the new frame.
+    layoutContentView();
 }
 
 TitleBarWindow::~TitleBarWindow() = default;

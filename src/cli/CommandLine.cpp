@@ -14,6 +14,17 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments
             return Parsed{commandLine, {}};
         }
     }
+    if (arguments.front() == removeFromVolumeCommand) {
+        // Only the tool calls this, always in this one form.
+        if (arguments.size() != 4 || arguments[1] != "--root" || arguments[2].empty() ||
+            arguments[3].empty()) {
+            return fail(std::string("usage: ") + removeFromVolumeCommand + " --root DIR PATH");
+        }
+        commandLine.action = Action::RemoveFromVolume;
+        commandLine.root = arguments[2];
+        commandLine.finding = arguments[3];
+        return Parsed{commandLine, {}};
+    }
     if (arguments.front() != "scan") {
         return fail("unknown command '" + arguments.front() + "'");
     }
@@ -23,6 +34,8 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments
             commandLine.json = true;
         } else if (argument == "--remove") {
             commandLine.remove = true;
+        } else if (argument == "--traces") {
+            commandLine.traces = true;
         } else if (argument == "--root" || argument.rfind("--root=", 0) == 0) {
             if (commandLine.root) {
                 return fail("--root given twice");
@@ -42,16 +55,12 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments
             return fail("unknown option '" + argument + "'");
         }
     }
-    if (commandLine.remove && commandLine.root) {
-        return fail("--remove works on this machine only; it cannot be used with --root");
-    }
     return Parsed{commandLine, {}};
 }
 
 const char* CommandLine::usage()
 {
-    return R"(Usage: wirelurker-cli scan [--root DIR] [--json]
-       wirelurker-cli scan --remove [--json]
+    return R"(Usage: wirelurker-cli scan [--root DIR] [--traces] [--remove] [--json]
        wirelurker-cli --help
 
 Looks for the WireLurker malware: the files it installs, the leftovers it is
@@ -61,26 +70,41 @@ known by, and the applications it has infected.
                a copy or a backup) instead of this machine. Paths are looked up
                and reported as that Mac sees them, without DIR, and nothing
                outside DIR is read: links resolve inside it. Each "~" location
-               is tested in every home under DIR/Users except Shared.
-  --remove     after the scan, remove what it found on this machine: unload the
-               launch daemons, delete every finding and kill every process that
-               runs from one. Administrator rights are asked for (the system's
-               own dialog) only where the removal needs them. A link found at a
+               is tested in every home under DIR/Users except Shared, and a file
+               counts as hidden as the Mac's Finder hides it (a dot name, or the
+               invisible flag of its FinderInfo, from its extended attribute or
+               an AppleDouble "._" file).
+  --traces     also look for the traces the malware leaves behind (its log and
+               lock, downloaded updates, its iPhone payload and data copied from
+               an iPhone); they are reported in a fourth category, traces
+  --remove     after the scan, remove what it found.
+               On this machine: unload the launch daemons, delete every finding
+               and kill every process that runs from one. A link found at a
                finding is removed itself; what it points to is left alone.
-               Not available with --root.
+               With --root: delete every finding inside the volume; nothing is
+               unloaded or killed, since nothing there runs. No link is followed
+               on the way to a finding or inside it, and no other file system is
+               entered; a finding that now holds a link, or whose folder has
+               changed since the scan, is left and the reason given.
+               Administrator rights are asked for (the system's own dialog)
+               only where the removal needs them, at most once a run.
   --json       print one JSON object instead: each category found, in scan
-               order, with the array of its paths (with --remove, of objects
-               {"path": ..., "removed": true or false})
+               order, with the array of its paths; with --remove, an object
+               {"findings": [...]} with, for each finding, its "category", its
+               "path" and its "status": "removed", "left" (with a "reason":
+               "refused", "vanished", "changed since the scan" or "permission")
+               or "kept" (the removal stopped before it: authorization refused)
   -h, --help   show this help
 
 Without --json, one line per finding: CATEGORY<TAB>PATH, in scan order
-(malicious, suspicious, apps). Control characters and backslashes in a path
-are written as C escapes (\n, \t, \\, \xHH). Nothing found prints nothing.
-With --remove each line ends in a third field: <TAB>removed, or <TAB>left when
-the finding is still there.
+(malicious, suspicious, apps, traces). Control characters and backslashes in
+a path are written as C escapes (\n, \t, \\, \xHH). Nothing found prints
+nothing. With --remove each line has a third field, removed, left or kept, and
+after left a fourth, the reason. When a trace shows that an iPhone was
+attacked, one more line says so.
 
-Exit status: 0 nothing found, 1 something found, 2 bad usage or an error.
-With --remove: 0 nothing left, 1 a finding is left, 2 bad usage or an error
-("authorization refused" when the administrator dialog was refused).
+Exit status: 0 nothing found (or, with --remove, nothing left), 1 something
+found (or left), 2 bad usage or an error ("authorization refused" when the
+administrator dialog was refused).
 )";
 }

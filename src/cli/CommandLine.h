@@ -7,18 +7,31 @@
 // What the command line asks for. Parsing is kept apart from running so every
 // form of bad usage can be tested on its own.
 struct CommandLine {
-    enum class Action { Scan, Help };
+    enum class Action {
+        Scan,
+        Help,
+        // The tool's own privileged step of an offline removal: one finding,
+        // deleted inside the volume the same confined way. Run only by the
+        // tool itself, through the privileged launcher.
+        RemoveFromVolume,
+    };
 
     Action action = Action::Scan;
     std::optional<std::string> root;
     bool json = false;
-    // Remove what the scan found on this machine.
+    // Remove what the scan found.
     bool remove = false;
+    // Look for the traces the malware leaves behind as well.
+    bool traces = false;
+    // The finding of RemoveFromVolume.
+    std::string finding;
 
     // The parsed command line, or the reason it is not one.
     struct Parsed;
     static Parsed parse(const std::vector<std::string>& arguments);
     static const char* usage();
+
+    static constexpr const char* removeFromVolumeCommand = "remove-from-volume";
 };
 
 struct CommandLine::Parsed {

@@ -15,6 +15,15 @@ namespace platform {
 class FileSystem {
 public:
     enum class EntryType { Directory, Link, Other };
+    // How a delete that follows no link ended.
+    enum class Deletion {
+        Removed,      // the item and everything in it is gone
+        Vanished,     // nothing was there any more
+        HoldsLink,    // the item itself is a link: refused
+        Changed,      // a folder on the way is a link now, or no folder: refused
+        NotPermitted, // the user may not delete (all of) it
+        Incomplete,   // part of it lies on another file system and was left
+    };
     struct DirectoryEntry {
         std::string name;
         EntryType type;
@@ -44,6 +53,14 @@ public:
     // what it points to. Trailing "/" characters are ignored. False when
     // anything could not be removed, and when nothing was there.
     virtual bool removeItem(const std::string& path) const = 0;
+    // Deletes the item at the path while following no link at all, not even
+    // one on the way to it, and never entering another file system: each
+    // folder on the way is opened without following from the one before, and
+    // a link met on the way or at the item refuses the delete. The one
+    // exception is the system's own links of a Mac volume ("/tmp", "/etc" and
+    // "/var" to "private/..."), which are taken as the Mac takes them.
+    // Trailing "/" characters are ignored.
+    virtual Deletion removeWithoutFollowing(const std::string& path) const = 0;
 
     // Every path a "~" entry stands for. On a running system that is the
     // platform's own tilde expansion (one path); on a Mac volume a "~" entry

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <iterator>
 
-TEST(CliRemove, TheCommandLineTakesRemoveButNotWithARoot)
+TEST(CliRemove, TheCommandLineTakesRemoveTracesAndTheToolsOwnStep)
 {
     const auto parsed = CommandLine::parse({"scan", "--remove", "--json"});
     ASSERT_TRUE(parsed.commandLine) << parsed.error;
@@ -21,36 +21,44 @@ TEST(CliRemove, TheCommandLineTakesRemoveButNotWithARoot)
     EXPECT_TRUE(parsed.commandLine->json);
     EXPECT_FALSE(CommandLine::parse({"scan"}).commandLine->remove);
 
-    for (const auto& arguments : {std::vector<std::string>{"scan", "--remove", "--root", "/mnt"},
-                                  std::vector<std::string>{"scan", "--root=/mnt", "--remove"}}) {
-        const auto refused = CommandLine::parse(arguments);
-        EXPECT_FALSE(refused.commandLine);
-        EXPECT_EQ(refused.error,
-                  "--remove works on this machine only; it cannot be used with --root");
+    const auto offline = CommandLine::parse({"scan", "--root=/mnt", "--remove", "--traces"});
+    ASSERT_TRUE(offline.commandLine) << offline.error;
+    EXPECT_TRUE(offline.commandLine->remove);
+    EXPECT_TRUE(offline.commandLine->traces);
+    EXPECT_EQ(offline.commandLine->root, "/mnt");
+
+    const auto step = CommandLine::parse({"remove-from-volume", "--root", "/mnt", "/usr/bin/x"});
+    ASSERT_TRUE(step.commandLine) << step.error;
+    EXPECT_EQ(step.commandLine->action, CommandLine::Action::RemoveFromVolume);
+    EXPECT_EQ(step.commandLine->finding, "/usr/bin/x");
+    for (const auto& arguments :
+         {std::vector<std::string>{"remove-from-volume", "/usr/bin/x"},
+          std::vector<std::string>{"remove-from-volume", "--root", "/mnt", "/a", "/b"},
+          std::vector<std::string>{"remove-from-volume", "--json", "/mnt", "/a"}}) {
+        EXPECT_FALSE(CommandLine::parse(arguments).commandLine);
     }
-    TempTree mac;
-    mac.makeDirectory("/usr/local/machook");
-    const ProgramRun run =
-        runProgram(WIRELURKER_CLI_PATH, {"scan", "--root", mac.root(), "--remove"});
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_NE(run.standardError.find("cannot be used with --root"), std::string::npos);
-    EXPECT_TRUE(mac.exists("/usr/local/machook"));
 }
 
-TEST(CliRemove, ReportsEachFindingAsRemovedOrLeft)
+TEST(CliRemove, ReportsEachFindingAsRemovedLeftOrKept)
 {
-    ScanResult result;
-    result.set("malicious", {"/usr/local/machook/", "/usr/bin/Watch\tProc"});
-    result.set("apps", {"/Applications/Game.app"});
-    const auto isLeft = [](const std::string& path) { return path == "/usr/bin/Watch\tProc"; };
-    EXPECT_EQ(ScanReport::removalText(result, isLeft), "malicious\t/usr/local/machook/\tremoved\n"
-                                                       "malicious\t/usr/bin/Watch\\tProc\tleft\n"
-                                                       "apps\t/Applications/Game.app\tremoved\n");
-    EXPECT_EQ(ScanReport::removalJson(result, isLeft),
-              "{\"malicious\":[{\"path\":\"/usr/local/machook/\",\"removed\":true},"
-              "{\"path\":\"/usr/bin/Watch\\tProc\",\"removed\":false}],"
-              "\"apps\":[{\"path\":\"/Applications/Game.app\",\"removed\":true}]}\n");
-    EXPECT_EQ(ScanReport::removalJson(ScanResult(), isLeft), "{}\n");
+    using Status = ScanReport::FindingReport::Status;
+    const std::vector<ScanReport::FindingReport> findings{
+        {"malicious", "/usr/local/machook/", Status::Removed, {}},
+        {"malicious", "/usr/bin/Watch\tProc", Status::Left, "changed since the scan"},
+        {"apps", "/Applications/Game.app", Status::Kept, {}},
+    };
+    EXPECT_EQ(ScanReport::removalText(findings),
+              "malicious\t/usr/local/machook/\tremoved\n"
+              "malicious\t/usr/bin/Watch\\tProc\tleft\tchanged since the scan\n"
+              "apps\t/Applications/Game.app\tkept\n");
+    EXPECT_EQ(
+        ScanReport::removalJson(findings),
+        "{\"findings\":["
+        "{\"category\":\"malicious\",\"path\":\"/usr/local/machook/\",\"status\":\"removed\"},"
+        "{\"category\":\"malicious\",\"path\":\"/usr/bin/Watch\\tProc\",\"status\":\"left\","
+        "\"reason\":\"changed since the scan\"},"
+        "{\"category\":\"apps\",\"path\":\"/Applications/Game.app\",\"status\":\"kept\"}]}\n");
+    EXPECT_EQ(ScanReport::removalJson({}), "{\"findings\":[]}\n");
 }
 
 // As root, in a mount namespace of its own with a fresh /usr/local, the tool

@@ -74,6 +74,10 @@ public:
         return real().existsWithoutFollowing(path);
     }
     bool removeItem(const std::string&) const override { return false; }
+    Deletion removeWithoutFollowing(const std::string&) const override
+    {
+        return Deletion::NotPermitted;
+    }
     std::vector<std::string> expandTilde(const std::string& path) const override
     {
         return real().expandTilde(path);

@@ -5,6 +5,8 @@
 #include "platform/Utf8.h"
 #include "platform/linux/FinderInfo.h"
 #include "platform/linux/GioItemInfo.h"
+#include "platform/linux/TreeRemoval.h"
+#include "platform/linux/VolumeDeletion.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -323,56 +325,6 @@ std::vector<std::string> LinuxFileSystem::expandTilde(const std::string& path) c
     return {expandTildeInPath(path, volumeUser)};
 }
 
-namespace {
-
-bool removeEntry(int parentFd, const char* name);
-
-// Empties the directory name of parentFd. It is opened with O_NOFOLLOW, so a
-// link swapped in for it makes this fail instead of leading elsewhere.
-bool removeDirectoryContents(int parentFd, const char* name)
-{
-    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(fd));
-    if (!directory) {
-        ::close(fd);
-        return false;
-    }
-    // Names first: removing entries while reading the stream may skip some.
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(directory.get())) {
-        const std::string_view entryName = entry->d_name;
-        if (entryName != "." && entryName != "..") {
-            names.emplace_back(entryName);
-        }
-    }
-    bool removedAll = true;
-    for (const std::string& entryName : names) {
-        removedAll = removeEntry(dirfd(directory.get()), entryName.c_str()) && removedAll;
-    }
-    return removedAll;
-}
-
-// Removes the entry name of parentFd: a file or a link is unlinked (a link
-// never followed), a directory emptied first. Goes on past what it cannot
-// remove, so as little as possible is left.
-bool removeEntry(int parentFd, const char* name)
-{
-    if (::unlinkat(parentFd, name, 0) == 0) {
-        return true;
-    }
-    // Linux answers EISDIR when the entry is a directory.
-    if (errno != EISDIR) {
-        return false;
-    }
-    const bool emptied = removeDirectoryContents(parentFd, name);
-    return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 && emptied;
-}
-
-} // namespace
-
 bool LinuxFileSystem::existsWithoutFollowing(const std::string& path) const
 {
     const std::string item(PathString::withoutTrailingSlashes(path));
@@ -404,7 +356,16 @@ bool LinuxFileSystem::removeItem(const std::string& path) const
             return false;
         }
     }
-    return removeEntry(parentFd ? parentFd.get() : AT_FDCWD, name.c_str());
+    return TreeRemoval::removeEntry(parentFd ? parentFd.get() : AT_FDCWD, name.c_str()).removedAll;
+}
+
+FileSystem::Deletion LinuxFileSystem::removeWithoutFollowing(const std::string& path) const
+{
+    if (root_) {
+        return VolumeDeletion::remove(root_.get(), path);
+    }
+    const UniqueFd systemRoot(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return systemRoot ? VolumeDeletion::remove(systemRoot.get(), path) : Deletion::Changed;
 }
 
 FileSystem& FileSystem::native()

@@ -1,0 +1,58 @@
+#include "cli/DeletionStatus.h"
+
+#include <array>
+#include <utility>
+
+namespace DeletionStatus {
+namespace {
+
+// Codes clear of 1 and 2, which the tool uses for its own outcomes.
+constexpr std::array<std::pair<Deletion, int>, 6> codes = {{
+    {Deletion::Removed, 0},
+    {Deletion::Vanished, 10},
+    {Deletion::HoldsLink, 11},
+    {Deletion::Changed, 12},
+    {Deletion::NotPermitted, 13},
+    {Deletion::Incomplete, 14},
+}};
+
+} // namespace
+
+int exitCodeOf(Deletion deletion)
+{
+    for (const auto& [known, code] : codes) {
+        if (known == deletion) {
+            return code;
+        }
+    }
+    return 13;
+}
+
+std::optional<Deletion> fromExitCode(int exitCode)
+{
+    for (const auto& [deletion, code] : codes) {
+        if (code == exitCode) {
+            return deletion;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string reasonLeft(Deletion deletion)
+{
+    switch (deletion) {
+    case Deletion::Vanished:
+        return "vanished";
+    case Deletion::Changed:
+        return "changed since the scan";
+    case Deletion::NotPermitted:
+        return "permission";
+    case Deletion::HoldsLink:
+    case Deletion::Incomplete:
+    case Deletion::Removed:
+        break;
+    }
+    return "refused";
+}
+
+} // namespace DeletionStatus

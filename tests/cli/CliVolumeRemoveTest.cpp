@@ -1,0 +1,121 @@
+// wirelurker-cli scan --root D --remove: an offline Mac volume cleaned from
+// this machine, and the tool's own privileged step run as a program.
+
+#include "support/RunProgram.h"
+#include "support/TempTree.h"
+#include "support/TestFinderInfo.h"
+#include "support/TestPlists.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+ProgramRun cli(const std::vector<std::string>& arguments)
+{
+    return runProgram(WIRELURKER_CLI_PATH, arguments);
+}
+
+// A Mac volume as a copy would bring it: /tmp a link into /private, hidden
+// files marked only by the Finder's flag.
+void plantOnVolume(const TempTree& mac)
+{
+    mac.symlink("/tmp", "private/tmp");
+    mac.writeFile("/private/tmp/sms.db");
+    mac.writeFile("/usr/local/machook/machook");
+    mac.writeFile("/private/real-helper");
+    mac.symlink("/usr/bin/WatchProc", "/private/real-helper");
+    const std::string bundle = "/Applications/Game.app";
+    mac.writeFile(bundle + "/Contents/Info.plist",
+                  TestPlists::xml({{"CFBundleExecutable", "Game"}}));
+    mac.writeFile(bundle + "/Contents/Resources/start.sh");
+    mac.writeFile(bundle + "/Contents/Resources/FontMap1.cfg");
+    for (const char* name : {"start.sh", "FontMap1.cfg"}) {
+        mac.writeFile(bundle + "/Contents/Resources/._" + name,
+                      TestFinderInfo::appleDouble(TestFinderInfo::record(true)));
+    }
+}
+
+} // namespace
+
+TEST(CliVolumeRemove, RemovesInsideTheVolumeAndSaysWhatItLeft)
+{
+    TempTree mac;
+    plantOnVolume(mac);
+    const ProgramRun run = cli({"scan", "--root", mac.root(), "--traces", "--remove", "--json"});
+    EXPECT_EQ(run.exitStatus, 1) << run.standardError;
+    EXPECT_EQ(
+        run.standardOutput,
+        "{\"findings\":["
+        "{\"category\":\"malicious\",\"path\":\"/usr/local/machook/\",\"status\":\"removed\"},"
+        "{\"category\":\"malicious\",\"path\":\"/usr/bin/WatchProc\",\"status\":\"left\","
+        "\"reason\":\"refused\"},"
+        "{\"category\":\"apps\",\"path\":\"/Applications/Game.app\",\"status\":\"removed\"},"
+        "{\"category\":\"traces\",\"path\":\"/tmp/sms.db\",\"status\":\"removed\"}]}\n");
+    EXPECT_FALSE(mac.exists("/usr/local/machook"));
+    EXPECT_FALSE(mac.exists("/Applications/Game.app"));
+    EXPECT_FALSE(mac.exists("/private/tmp/sms.db"));
+    EXPECT_TRUE(mac.exists("/tmp"));
+    EXPECT_TRUE(mac.exists("/private/real-helper"));
+}
+
+TEST(CliVolumeRemove, TextReportsTracesAndWarnsOfAnAttackedIPhone)
+{
+    TempTree mac;
+    plantOnVolume(mac);
+    const ProgramRun scan = cli({"scan", "--root", mac.root(), "--traces"});
+    EXPECT_EQ(scan.exitStatus, 1);
+    EXPECT_EQ(scan.standardOutput,
+              "malicious\t/usr/local/machook/\n"
+              "malicious\t/usr/bin/WatchProc\n"
+              "apps\t/Applications/Game.app\n"
+              "traces\t/tmp/sms.db\n"
+              "warning: this Mac has attacked an iPhone: WireLurker's payload for a connected "
+              "iPhone, or messages and contacts copied from one, are on its disk\n");
+    // Without --traces the traces are neither looked for nor mentioned.
+    const ProgramRun plain = cli({"scan", "--root", mac.root()});
+    EXPECT_EQ(plain.standardOutput.find("traces"), std::string::npos);
+    EXPECT_EQ(plain.standardOutput.find("iPhone"), std::string::npos);
+}
+
+TEST(CliVolumeRemove, TheToolsOwnStepDeletesOneFindingAndAnswersWithItsExitCode)
+{
+    TempTree mac;
+    TempTree outside;
+    outside.writeFile("/decoy/start.sh", "decoy");
+    mac.writeFile("/usr/bin/globalupdate");
+    mac.symlink("/Users/Shared", outside.path("/decoy"));
+    const auto step = [&](const std::string& path) {
+        return cli({"remove-from-volume", "--root", mac.root(), path}).exitStatus;
+    };
+    EXPECT_EQ(step("/usr/bin/globalupdate"), 0);
+    EXPECT_FALSE(mac.exists("/usr/bin/globalupdate"));
+    EXPECT_EQ(step("/usr/bin/globalupdate"), 10);  // vanished
+    EXPECT_EQ(step("/Users/Shared/start.sh"), 12); // changed since the scan
+    EXPECT_TRUE(outside.exists("/decoy/start.sh"));
+}
+
+// A user who may not delete a finding is asked for an administrator's rights
+// through the system's dialog; here no dialog can be had, so the removal says
+// the authorization was refused and leaves the finding for want of rights.
+TEST(CliVolumeRemove, WithoutRightsTheFindingIsLeftForPermission)
+{
+    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "needs root to run the tool as another user";
+    }
+    TempTree mac;
+    mac.writeFile("/usr/bin/globalupdate");
+    mac.writeFile("/Users/Shared/run.sh");
+    mac.chmod("/Users/Shared", 0777);
+    mac.chmod("/usr/bin", 0555);
+    mac.chmod("/", 0755);
+    const ProgramRun run = runProgram(
+        "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                             WIRELURKER_CLI_PATH, "scan", "--root", mac.root(), "--remove"});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.standardOutput, "malicious\t/Users/Shared/run.sh\tremoved\n"
+                                  "malicious\t/usr/bin/globalupdate\tleft\tpermission\n");
+    EXPECT_NE(run.standardError.find("authorization refused"), std::string::npos);
+    EXPECT_TRUE(mac.exists("/usr/bin/globalupdate"));
+}

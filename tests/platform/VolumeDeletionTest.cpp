@@ -1,0 +1,98 @@
+// Deleting inside a Mac volume: no link followed on the way, at the item or
+// inside it, and a reason for whatever is left.
+
+#include "support/RootedTree.h"
+#include "support/Unprivileged.h"
+
+#include <gtest/gtest.h>
+
+using Deletion = platform::FileSystem::Deletion;
+
+namespace {
+
+class VolumeDeletion : public testing::Test {
+protected:
+    Deletion remove(const std::string& path)
+    {
+        return tree.fileSystem().removeWithoutFollowing(path);
+    }
+
+    RootedTree tree;
+    TempTree outside; // a directory of this machine the volume's links point at
+};
+
+} // namespace
+
+TEST_F(VolumeDeletion, RemovesWholeTreesButOnlyTheLinksInThem)
+{
+    outside.writeFile("/precious", "keep");
+    tree.writeFile("/usr/local/machook/machook", "payload");
+    tree.writeFile("/usr/local/machook/conf/start.sh");
+    tree.symlink("/usr/local/machook/escape", outside.path("/precious"));
+    tree.symlink("/usr/local/machook/up", outside.root());
+    tree.writeFile("/usr/bin/globalupdate");
+
+    EXPECT_EQ(remove("/usr/local/machook/"), Deletion::Removed);
+    EXPECT_EQ(remove("/usr/bin/globalupdate"), Deletion::Removed);
+    EXPECT_FALSE(tree.exists("/usr/local/machook"));
+    EXPECT_FALSE(tree.exists("/usr/bin/globalupdate"));
+    EXPECT_TRUE(tree.exists("/usr/local"));
+    EXPECT_TRUE(outside.exists("/precious"));
+    EXPECT_EQ(remove("/usr/bin/globalupdate"), Deletion::Vanished);
+}
+
+TEST_F(VolumeDeletion, RefusesLinksAtTheItemAndOnTheWay)
+{
+    outside.writeFile("/decoy/start.sh", "decoy");
+    outside.writeFile("/decoy/FontMap1.cfg", "decoy");
+    tree.writeFile("/private/real/FontMap1.cfg");
+    tree.symlink("/Users/Shared", outside.path("/decoy")); // a folder on the way swapped for a link
+    tree.symlink("/usr/bin/WatchProc", "/private/real/FontMap1.cfg");
+    tree.writeFile("/Library/LaunchDaemons"); // a file where a folder was
+
+    EXPECT_EQ(remove("/Users/Shared/start.sh"), Deletion::Changed);
+    EXPECT_EQ(remove("/usr/bin/WatchProc"), Deletion::HoldsLink);
+    EXPECT_EQ(remove("/Library/LaunchDaemons/com.apple.watchproc.plist"), Deletion::Changed);
+    EXPECT_EQ(remove("/usr/local/ipcc/"), Deletion::Vanished);
+    EXPECT_TRUE(outside.exists("/decoy/start.sh"));
+    EXPECT_TRUE(tree.exists("/usr/bin/WatchProc"));
+    EXPECT_TRUE(tree.exists("/private/real/FontMap1.cfg"));
+    for (const char* bad : {"relative/path", "/usr/../usr/bin/x", "/", ""}) {
+        EXPECT_EQ(remove(bad), Deletion::Changed) << bad;
+    }
+}
+
+TEST_F(VolumeDeletion, TakesTheMacsOwnSystemLinksAndNoOthers)
+{
+    tree.writeFile("/private/tmp/machook.log");
+    tree.writeFile("/private/etc/manpath.d/x");
+    tree.symlink("/tmp", "private/tmp");
+    tree.symlink("/etc", "/private/etc");
+    tree.writeFile("/elsewhere/var/log");
+    tree.symlink("/var", "elsewhere/var");
+
+    EXPECT_EQ(remove("/tmp/machook.log"), Deletion::Removed);
+    EXPECT_EQ(remove("/etc/manpath.d/"), Deletion::Removed);
+    EXPECT_EQ(remove("/var/log"), Deletion::Changed);
+    EXPECT_FALSE(tree.exists("/private/tmp/machook.log"));
+    EXPECT_FALSE(tree.exists("/private/etc/manpath.d"));
+    EXPECT_TRUE(tree.exists("/elsewhere/var/log"));
+}
+
+TEST_F(VolumeDeletion, SaysWhenTheUserMayNotDelete)
+{
+    tree.writeFile("/usr/bin/globalupdate");
+    tree.writeFile("/usr/local/machook/inner/file");
+    tree.chmod("/usr/bin", 0555);
+    tree.chmod("/usr/local/machook/inner", 0555);
+    tree.chmod("/", 0755);
+    const std::string root = tree.root();
+    EXPECT_TRUE(asUnprivilegedUser([&] {
+        std::string whyNot;
+        const auto volume = platform::FileSystem::rootedAt(root, whyNot);
+        return volume &&
+               volume->removeWithoutFollowing("/usr/bin/globalupdate") == Deletion::NotPermitted &&
+               volume->removeWithoutFollowing("/usr/local/machook") == Deletion::NotPermitted;
+    }));
+    EXPECT_TRUE(tree.exists("/usr/bin/globalupdate"));
+}

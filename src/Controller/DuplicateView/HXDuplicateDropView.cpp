@@ -1,0 +1,80 @@
+#include "Controller/DuplicateView/HXDuplicateDropView.h"
+
+#include "Controller/DuplicateView/HXDuplicateBackLayer.h"
+#include "platform/kit/NamedImage.h"
+#include "platform/kit/QuartzColor.h"
+#include "platform/kit/Screen.h"
+#include "platform/kit/Transaction.h"
+
+namespace {
+
+constexpr QRectF pictureFrame(0, 0, 200, 200);
+
+// Made as the Core Graphics colour straight away: a QColor would keep its
+// fractions only to float precision.
+kit::QuartzColor backgroundColour()
+{
+    return kit::QuartzColor::sRGB(252 / 255.0, 253 / 255.0, 253 / 255.0, 0.9);
+}
+
+} // namespace
+
+HXDuplicateDropView::HXDuplicateDropView(QWidget* parent)
+    : kit::LayerHostView(parent)
+{
+}
+
+HXDuplicateDropView::~HXDuplicateDropView() = default;
+
+void HXDuplicateDropView::awakeFromNib()
+{
+    setLayer(std::make_unique<kit::Layer>());
+    // Dragged files are taken in and left alone: no drop does anything.
+    setAcceptDrops(true);
+    kit::Layer& root = *layer();
+    root.setBackgroundColor(backgroundColour());
+
+    _duplicateBackLayer =
+        root.addSublayer(std::make_unique<HXDuplicateBackLayer>(QRectF(0, 0, width(), height())));
+
+    auto picture = std::make_unique<kit::Layer>();
+    picture->setFrame(pictureFrame);
+    picture->setContents(kit::NamedImage::imageNamed(QStringLiteral("defaults")));
+    picture->setContentsGravity(kit::Layer::ContentsGravity::Center);
+    picture->setContentsScale(kit::Screen::mainBackingScaleFactor());
+    _imageLayer = root.addSublayer(std::move(picture));
+}
+
+void HXDuplicateDropView::showDefatulsState()
+{
+    _closeProgressLayer();
+    showPicture("defaults");
+}
+
+void HXDuplicateDropView::startScanAnimation(const Completion&) {}
+
+void HXDuplicateDropView::stopScanAnimation(bool found)
+{
+    _closeProgressLayer();
+    showPicture(found ? "warn" : "good");
+}
+
+void HXDuplicateDropView::setProgressValue(double progressValue)
+{
+    _progressValue = progressValue;
+    if (_duplicateBackLayer)
+        _duplicateBackLayer->setProgressValue(progressValue, true);
+}
+
+void HXDuplicateDropView::_closeProgressLayer()
+{
+    kit::Transaction::setDisableActions(true);
+    if (_duplicateBackLayer)
+        _duplicateBackLayer->setProgressValue(0.0, false);
+}
+
+void HXDuplicateDropView::showPicture(const char* name)
+{
+    if (_imageLayer)
+        _imageLayer->setContents(kit::NamedImage::imageNamed(QString::fromLatin1(name)));
+}

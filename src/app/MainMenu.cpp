@@ -1,0 +1,63 @@
+#include "app/MainMenu.h"
+
+#include "AppDelegate.h"
+#include "Controller/MainWindow/HXOpaqueWindow.h"
+#include "platform/kit/Interface.h"
+
+#include "ui_MainMenu.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+
+namespace {
+
+constexpr unsigned windowStyle =
+    kit::TitledWindowMask | kit::ClosableWindowMask | kit::MiniaturizableWindowMask;
+const QString windowTitle = QStringLiteral("WireLurker Scanner");
+
+// The window is made with the shell's shortest title bar above this
+// rectangle and keeps its frame when the bar grows to 40 points on waking;
+// so the rectangle leaves room for the difference below the content.
+// The window opens in the middle of the main screen.
+QRect contentRectFor(QSize content)
+{
+    const int shortestBar = static_cast<int>(kit::TitleBarWindow::minimumTitleBarHeight);
+    const int growth = static_cast<int>(HXOpaqueWindow::titleBarHeightInPoints) - shortestBar;
+    QRect rect(QPoint(0, 0), content + QSize(0, growth));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect frame = rect.adjusted(0, -shortestBar, 0, 0);
+        rect.translate(screen->availableGeometry().center() - frame.center());
+    }
+    return rect;
+}
+
+} // namespace
+
+void loadMainMenu(kit::Interface& nib)
+{
+    QGuiApplication::setApplicationDisplayName(windowTitle);
+    QGuiApplication::setDesktopFileName(QStringLiteral("wirelurker-scanner"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/wirelurker-scanner.svg")));
+
+    Ui::MainMenu ui;
+    auto* content = new QWidget;
+    ui.setupUi(content); // sized as the interface file records it
+
+    auto* window = nib.add(std::make_unique<HXOpaqueWindow>(
+        contentRectFor(content->size()), windowStyle, kit::BackingStoreType::Buffered, false));
+    window->setWindowTitle(windowTitle);
+    window->setBackgroundColor(QColor(0xFC, 0xFD, 0xFD));
+    window->setContentView(content);
+
+    auto* delegate = nib.add(std::make_unique<AppDelegate>());
+    delegate->operateButton = ui.operateButton;
+    delegate->animationView = ui.animationView;
+    delegate->resultTextField = ui.resultTextField;
+    delegate->setWindow(window);
+    ui.operateButton->setAction(delegate, &AppDelegate::operateAction);
+
+    nib.setMainWindow(window);
+    nib.setApplicationDelegate(delegate);
+}

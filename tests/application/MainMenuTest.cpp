@@ -1,0 +1,103 @@
+// The main interface as the program loads it: what it makes, how it connects
+// the controller, and the window it opens with.
+
+#include "kit/KitApplication.h"
+
+#include "AppDelegate.h"
+#include "Controller/DuplicateView/HXDuplicateDropView.h"
+#include "Controller/MainWindow/HXOpaqueWindow.h"
+#include "app/MainMenu.h"
+#include "platform/kit/Button.h"
+#include "platform/kit/GlobalQueue.h"
+#include "platform/kit/Interface.h"
+#include "platform/kit/Layer.h"
+#include "platform/kit/NamedImage.h"
+#include "support/RootedTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QLabel>
+
+namespace {
+
+class MainMenu : public testing::Test {
+protected:
+    MainMenu()
+    {
+        loadMainMenu(nib);
+        nib.awakeFromNib();
+        window = dynamic_cast<HXOpaqueWindow*>(nib.mainWindow());
+        delegate = dynamic_cast<AppDelegate*>(nib.applicationDelegate());
+    }
+    ~MainMenu() override { kit::GlobalQueue::waitForDone(); }
+
+    QApplication& application = kitApplication();
+    RootedTree tree; // a press scans the test tree
+    kit::Interface nib;
+    HXOpaqueWindow* window = nullptr;
+    AppDelegate* delegate = nullptr;
+};
+
+// Where a widget of the content view lies, in the content view's coordinates.
+QRect placeOf(const QWidget& widget, const QWidget& content)
+{
+    return QRect(widget.mapTo(&content, QPoint(0, 0)), widget.size());
+}
+
+} // namespace
+
+TEST_F(MainMenu, MakesTheWindowAndTheControllerAndConnectsAllFourFields)
+{
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(delegate, nullptr);
+    ASSERT_TRUE(delegate->operateButton && delegate->animationView && delegate->resultTextField);
+    EXPECT_EQ(delegate->window(), window);
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             delegate->operateButton, delegate->animationView, delegate->resultTextField})
+        EXPECT_TRUE(window->contentView()->isAncestorOf(widget));
+    // Woken: the title bar is the main window's, the view has its layers.
+    EXPECT_EQ(window->titleBarHeight(), 40.0);
+    EXPECT_NE(delegate->animationView->duplicateBackLayer(), nullptr);
+
+    // The button's action is the controller's: a press starts a scan.
+    delegate->operateButton->click();
+    EXPECT_FALSE(delegate->operateButton->isEnabled());
+    EXPECT_EQ(delegate->resultTextField->text(), QStringLiteral("正在扫描WireLurker病毒..."));
+    ASSERT_TRUE(runEventLoopUntil([&] { return delegate->operateButton->isEnabled(); }, 10000));
+    EXPECT_EQ(delegate->operateButton->tag(), AppDelegate::Safe);
+}
+
+TEST_F(MainMenu, OpensReadyWithTheProgressViewAboveTheTextAboveTheButton)
+{
+    kit::Button& button = *delegate->operateButton;
+    QLabel& text = *delegate->resultTextField;
+    HXDuplicateDropView& view = *delegate->animationView;
+    EXPECT_EQ(button.tag(), 0);
+    EXPECT_TRUE(button.isEnabled());
+    EXPECT_EQ(button.title(), QStringLiteral("开始扫描"));
+    EXPECT_EQ(text.text(), QStringLiteral("WireLurker病毒爆发\uFF0C一键查杀\uFF01"));
+    EXPECT_EQ(view.imageLayer()->contents(), kit::NamedImage::imageNamed("defaults"));
+    EXPECT_FALSE(window->isOpaque());
+    EXPECT_FALSE(window->styleMask() & kit::ResizableWindowMask);
+
+    const QWidget& content = *window->contentView();
+    const QRect viewPlace = placeOf(view, content);
+    const QRect textPlace = placeOf(text, content);
+    const QRect buttonPlace = placeOf(button, content);
+    EXPECT_EQ(viewPlace.size(), QSize(200, 200)); // the ring frames the 200 x 200 picture
+    for (const QRect& place : {viewPlace, textPlace, buttonPlace}) {
+        EXPECT_TRUE(content.rect().contains(place));
+        EXPECT_LE(std::abs(place.center().x() - content.rect().center().x()), 1);
+    }
+    EXPECT_LT(viewPlace.top(), content.height() / 4);
+    EXPECT_LE(viewPlace.bottom(), textPlace.top());
+    EXPECT_LE(textPlace.bottom(), buttonPlace.top());
+
+    // The longest text and title fit their widgets whole.
+    const QString longestText = QStringLiteral("发现了WireLurker病毒\uFF0C请立即清除\uFF01");
+    EXPECT_LE(QFontMetrics(text.font()).horizontalAdvance(longestText), text.width());
+    EXPECT_LE(QFontMetrics(text.font()).height(), text.height());
+    EXPECT_LT(QFontMetrics(button.font()).horizontalAdvance(QStringLiteral("开始扫描")),
+              button.width() - 20);
+}

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "platform/kit/AttributedString.h"
+#include "platform/kit/TrackingArea.h"
+
+#include <QImage>
 #include <QPushButton>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace kit {
 
@@ -25,8 +31,25 @@ namespace kit {
 // A subclass that refuses a press simply does not call Button::mouseDown();
 // the release then does nothing.
 //
-// Attributed and alternate titles, images and tracking areas come later
-// with the classes that need them.
+// Titles and pictures. The title may carry attributes (a font, an
+// alignment, a colour per range). The alternate title and the alternate
+// picture are what the button shows while it is pressed, each where it is
+// set (an empty alternate title or a null alternate picture leaves the
+// ordinary one in place during the press). The picture is drawn centred at
+// its size in points, shrunk proportionally when it is larger than the
+// button; the title is drawn centred vertically over it (AppKit's
+// overlapping image position). A bordered button draws the style's bezel
+// underneath; a borderless one (QPushButton's flat) only its picture and
+// title.
+//
+// Tracking areas: mouseEntered() and mouseExited() reach the button only
+// through the tracking areas it holds, one notice per area as the pointer
+// crosses its edge. Areas are not kept up to date by themselves: the
+// button's updateTrackingAreas() is called whenever its size changes (Qt
+// reports the size of a hidden widget when it is shown) and when it is
+// shown, so that a subclass can lay its areas out again. While a mouse
+// button is held, crossings are held back until the release, as on the Mac,
+// where the press tracking runs before any enter or leave event.
 class Button : public QPushButton {
     Q_OBJECT
 public:
@@ -38,7 +61,43 @@ public:
     explicit Button(const QString& title, QWidget* parent = nullptr);
 
     virtual QString title() const;
+    // A plain title: no colours, the button's font, centred.
     virtual void setTitle(const QString& title);
+
+    // The title with its attributes. A title that came in through
+    // QAbstractButton::setText (as uic sets it) reads as plain.
+    AttributedString attributedTitle() const;
+    void setAttributedTitle(const AttributedString& title);
+
+    // Shown instead of the title while the button is pressed; empty at
+    // first. setAlternateTitle gives a plain one.
+    QString alternateTitle() const { return alternateTitle_.string(); }
+    void setAlternateTitle(const QString& title);
+    AttributedString attributedAlternateTitle() const { return alternateTitle_; }
+    void setAttributedAlternateTitle(const AttributedString& title);
+
+    // The picture, and the one shown while pressed; null for none.
+    QImage image() const { return image_; }
+    void setImage(const QImage& image);
+    QImage alternateImage() const { return alternateImage_; }
+    void setAlternateImage(const QImage& image);
+
+    bool isBordered() const { return !isFlat(); }
+    void setBordered(bool bordered) { setFlat(!bordered); }
+
+    // What the button draws now: the alternate title and picture while
+    // pressed (where set), else the ordinary ones.
+    AttributedString displayedTitle() const;
+    QImage displayedImage() const;
+
+    // The areas in the order added. Removing takes away one area equal to
+    // the one given.
+    std::vector<TrackingArea> trackingAreas() const;
+    void addTrackingArea(const TrackingArea& area);
+    void removeTrackingArea(const TrackingArea& area);
+    // Called when the button's size changes and when it is shown; does
+    // nothing here.
+    virtual void updateTrackingAreas();
 
     // An integer for the owner's use; 0 at creation.
     std::int64_t tag() const { return tag_; }
@@ -76,11 +135,35 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    struct InstalledArea {
+        TrackingArea area;
+        bool inside;
+    };
+
+    bool isLive(const TrackingArea& area) const;
+    bool pointerIsIn(const TrackingArea& area) const;
+    // Compares every area with the pointer and sends the crossings.
+    void sendCrossings();
+    void drawImage(QPainter& painter, const QImage& image) const;
+    void drawTitle(QPainter& painter, const AttributedString& title, const QRect& rect) const;
+
     std::int64_t tag_ = 0;
     Action action_;
+    AttributedString title_;
+    AttributedString alternateTitle_;
+    QImage image_;
+    QImage alternateImage_;
+    std::vector<InstalledArea> trackingAreas_;
+    // Where the pointer is, in the button's coordinates, while it is over
+    // the button.
+    std::optional<QPointF> pointer_;
 };
 
 } // namespace kit

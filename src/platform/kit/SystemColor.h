@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+
+namespace kit {
+
+// The platform's named colours (NSColor's class colours) that the widgets
+// use.
+class SystemColor {
+public:
+    // Opaque white.
+    static QColor whiteColor();
+    // Fully transparent.
+    static QColor clearColor();
+    // The text colour of a control that is enabled, and of one that is not:
+    // the application palette's button text, active and disabled.
+    static QColor controlTextColor();
+    static QColor disabledControlTextColor();
+
+    SystemColor() = delete;
+};
+
+} // namespace kit

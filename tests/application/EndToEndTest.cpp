@@ -160,8 +160,10 @@ public:
         const QPoint at = frame_.topLeft() + buttonArea.center();
         return run(QStringLiteral("xdotool"),
                    // (--sync would wait for ever when the pointer is already there.)
+                   // The pointer leaves afterwards, so that no hover look is read back.
                    {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                    QStringLiteral("click"), QStringLiteral("1")})
+                    QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                    QStringLiteral("0"), QStringLiteral("0")})
                    .exitCode == 0;
     }
 

@@ -1,5 +1,7 @@
 #include "Common/Extesion/NSColor+Extension.h"
 
+#include "platform/kit/SystemColor.h"
+
 #include <algorithm>
 
 namespace HEX {
@@ -36,4 +38,39 @@ kit::QuartzColor convertToCGColor(const QColor& color)
     return kit::QuartzColor::fromQColor(color);
 }
 
+kit::QuartzColor createCGColorWithSRGB(float red, float green, float blue, float alpha)
+{
+    return kit::QuartzColor::sRGB(red / 255.0, green / 255.0, blue / 255.0, alpha);
+}
+
 } // namespace CGColor
+
+namespace color {
+
+QColor uxButtonBlueColor()
+{
+    return QColor::fromRgbF(0.0f, static_cast<float>(0.403921568627451),
+                            static_cast<float>(0.7529411764705882), 1.0f);
+}
+
+QColor uxTitleColor()
+{
+    return kit::SystemColor::whiteColor();
+}
+
+QColor uxTextColor()
+{
+    return HEX::colorWithHex(0x9BA0A9);
+}
+
+QColor uxNotKeyTextColor()
+{
+    return HEX::colorWithHex(0x686A6D);
+}
+
+QColor uxTxtBlueColor()
+{
+    return HEX::colorWithHex(0x0787FF);
+}
+
+} // namespace color

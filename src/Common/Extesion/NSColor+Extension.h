@@ -29,4 +29,25 @@ namespace CGColor {
 // invalid QColor gives none.
 kit::QuartzColor convertToCGColor(const QColor& color);
 
+// An sRGB Core Graphics colour from red, green and blue on a 0-255 scale and
+// alpha on a 0-1 scale (alpha is not divided by 255). The values are taken
+// as they are, unchecked. Nothing to release, despite the name.
+kit::QuartzColor createCGColorWithSRGB(float red, float green, float blue, float alpha);
+
 } // namespace CGColor
+
+// The interface's named colours; each call gives a new, opaque colour.
+namespace color {
+
+// sRGB 0, 103/255, 192/255 (0x0067C0).
+QColor uxButtonBlueColor();
+// The platform's white.
+QColor uxTitleColor();
+// 0x9BA0A9.
+QColor uxTextColor();
+// 0x686A6D.
+QColor uxNotKeyTextColor();
+// 0x0787FF.
+QColor uxTxtBlueColor();
+
+} // namespace color

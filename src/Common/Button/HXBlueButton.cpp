@@ -1,0 +1,85 @@
+#include "Common/Button/HXBlueButton.h"
+
+#include "Common/Button/HXDrawUtils.h"
+#include "Common/Extesion/NSColor+Extension.h"
+
+namespace {
+
+// The normal and hover look.
+QColor baseColor()
+{
+    return HEX::colorWithHex(0x50B465);
+}
+
+// Pressed.
+QColor downColor()
+{
+    return QColor::fromRgbF(static_cast<float>(157 / 255.0), static_cast<float>(219 / 255.0),
+                            static_cast<float>(171 / 255.0), 1.0f);
+}
+
+QColor disableColor()
+{
+    return HEX::colorWithHex(0xCFD8DD);
+}
+
+// The grey normal look.
+QColor borderColor()
+{
+    return HEX::colorWithHex(0xA5B0B5);
+}
+
+} // namespace
+
+HXBlueButton::HXBlueButton(QWidget* parent)
+    : HXImageButton(parent)
+{
+}
+
+HXBlueButton::HXBlueButton(const QRect& frame, QWidget* parent)
+    : HXBlueButton(frame, parent, SetUpByMostDerived{})
+{
+    setUpInCode();
+}
+
+HXBlueButton::HXBlueButton(const QRect& frame, QWidget* parent, SetUpByMostDerived tag)
+    : HXImageButton(frame, parent, tag)
+{
+}
+
+HXBlueButton::~HXBlueButton() = default;
+
+void HXBlueButton::setUp()
+{
+    setDefaultImage(outlineOfBounds(baseColor()));
+    setDownImage(outlineOfBounds(downColor()));
+    setHoverImage(outlineOfBounds(baseColor()));
+    setDisableImage(outlineOfBounds(disableColor()));
+    setDefaultTitleColor(baseColor());
+    setDownTitleColor(downColor());
+    setHoverTitleColor(baseColor());
+    setDisableTitleColor(disableColor());
+    HXImageButton::setUp();
+}
+
+void HXBlueButton::showBorderState()
+{
+    showNormalLook(borderColor());
+}
+
+void HXBlueButton::showBaseState()
+{
+    showNormalLook(baseColor());
+}
+
+void HXBlueButton::showNormalLook(const QColor& color)
+{
+    setDefaultImage(outlineOfBounds(color));
+    setDefaultTitleColor(color);
+    updateTrackingAreas();
+}
+
+QImage HXBlueButton::outlineOfBounds(const QColor& color) const
+{
+    return HXDrawUtils::drawBorderWithFrame(QRectF(rect()), color);
+}

@@ -9,7 +9,11 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
+#include <QSvgRenderer>
 
 namespace {
 
@@ -33,13 +37,26 @@ QRect contentRectFor(QSize content)
     return rect;
 }
 
+// Drawn here rather than through Qt's SVG icon plugin, which would be loaded
+// for this one picture before the window could show.
+QIcon applicationIcon()
+{
+    QSvgRenderer renderer(QStringLiteral(":/icons/wirelurker-scanner.svg"));
+    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
 } // namespace
 
 void loadMainMenu(kit::Interface& nib)
 {
     QGuiApplication::setApplicationDisplayName(windowTitle);
     QGuiApplication::setDesktopFileName(QStringLiteral("wirelurker-scanner"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/wirelurker-scanner.svg")));
+    QApplication::setWindowIcon(applicationIcon());
 
     Ui::MainMenu ui;
     auto* content = new QWidget;

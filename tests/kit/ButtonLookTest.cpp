@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QMouseEvent>
 
 using kit::AttributedString;
@@ -130,6 +132,11 @@ struct PressedLookCase {
     QString titleWhilePressed;
     QColor pictureWhilePressed;
 };
+
+void PrintTo(const PressedLookCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class PressedLook : public testing::TestWithParam<PressedLookCase> {};
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QEnterEvent>
 #include <QMouseEvent>
 
@@ -60,6 +62,11 @@ struct OptionsCase {
     unsigned options;
     const char* notices;
 };
+
+void PrintTo(const OptionsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class TrackingOptions : public testing::TestWithParam<OptionsCase> {};
 

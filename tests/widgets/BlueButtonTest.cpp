@@ -10,8 +10,11 @@
 #include "Common/Button/HXBlueButton.h"
 #include "Common/Button/HXBlueLiteButton.h"
 #include "Common/Button/HXBlueLongButton.h"
+#include "platform/kit/Interface.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -122,11 +125,17 @@ TYPED_TEST(BlueButtons, KeepTheirOutlinesThroughAResizeUntilANormalLookIsRedrawn
 
 TEST(HXBlueButton, TheScanControllerDrivesItAsAPlatformButton)
 {
-    HXBlueButton operate;
-    operate.setGeometry(130, 300, 140, 42);
-    operate.setBordered(false);
-    operate.setText(QStringLiteral("开始扫描"));
-    operate.awakeFromNib();
+    // Made as the interface file's code makes it, inside the window's
+    // content, and woken with the rest of the interface.
+    kit::Interface nib;
+    auto* content = nib.add(std::make_unique<QWidget>());
+    auto* made = new HXBlueButton(content);
+    made->setGeometry(130, 300, 140, 42);
+    made->setBordered(false);
+    made->setText(QStringLiteral("开始扫描"));
+    nib.awakeFromNib();
+    HXBlueButton& operate = *made;
+    EXPECT_EQ(outlineColor(operate.image()), hex(green));
 
     kit::Button& button = operate; // all the controller knows of it
     int presses = 0;

@@ -290,8 +290,8 @@ void Button::drawTitle(QPainter& painter, const AttributedString& title, const Q
 {
     if (title.isEmpty())
         return;
-    QTextLayout layout(title.string(), title.font().value_or(font()),
-                       const_cast<Button*>(this)); // the widget's resolution; not written to
+    // Laid out for the widget's own resolution.
+    QTextLayout layout(title.string(), title.font().value_or(font()), this);
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(textOption);

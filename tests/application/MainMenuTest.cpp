@@ -4,6 +4,7 @@
 #include "kit/KitApplication.h"
 
 #include "AppDelegate.h"
+#include "Common/Button/HXBlueButton.h"
 #include "Controller/DuplicateView/HXDuplicateDropView.h"
 #include "Controller/MainWindow/HXOpaqueWindow.h"
 #include "app/MainMenu.h"
@@ -100,4 +101,25 @@ TEST_F(MainMenu, OpensReadyWithTheProgressViewAboveTheTextAboveTheButton)
     EXPECT_LE(QFontMetrics(text.font()).height(), text.height());
     EXPECT_LT(QFontMetrics(button.font()).horizontalAdvance(QStringLiteral("开始扫描")),
               button.width() - 20);
+}
+
+// The operate button is the green-outlined blue button: green while it can be
+// pressed, the grey disabled look while a scan runs, green again after.
+TEST_F(MainMenu, TheOperateButtonShowsTheBlueButtonsLooksThroughAScan)
+{
+    auto* button = qobject_cast<HXBlueButton*>(delegate->operateButton.data());
+    ASSERT_NE(button, nullptr);
+    const auto titleColor = [&] { return button->attributedTitle().foregroundColorAt(0); };
+    EXPECT_EQ(titleColor(), QColor(0x50, 0xB4, 0x65));
+    EXPECT_EQ(button->image(), button->defaultImage());
+    EXPECT_EQ(button->image().size(), button->size());
+
+    button->click();
+    EXPECT_EQ(titleColor(), QColor(0xCF, 0xD8, 0xDD));
+    EXPECT_EQ(button->image(), button->disableImage());
+    EXPECT_TRUE(static_cast<QWidget*>(button)->isEnabled()); // the control itself stays enabled
+    ASSERT_TRUE(runEventLoopUntil([&] { return button->isEnabled(); }, 10000));
+    EXPECT_EQ(button->title(), QStringLiteral("完成"));
+    EXPECT_EQ(titleColor(), QColor(0x50, 0xB4, 0x65));
+    EXPECT_EQ(button->image(), button->defaultImage());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/kit/CGPath.h"
 #include "platform/kit/Window.h"
+#include "platform/kit/WindowButton.h"
 
 #include <QColor>
 #include <QPointer>
@@ -13,8 +14,6 @@
 class QPainter;
 
 namespace kit {
-
-class WindowButton;
 
 // The title-bar window shell: a frameless, translucent window that paints a
 // title bar of its own, taller than the desktop's if asked, with its own

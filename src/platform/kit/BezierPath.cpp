@@ -48,38 +48,24 @@ double arcSweep(double startAngle, double endAngle, bool clockwise)
 
 } // namespace
 
-void BezierPath::startIfEmpty(QPointF point)
-{
-    if (elements_.empty())
-        moveToPoint(point);
-}
-
 void BezierPath::moveToPoint(QPointF point)
 {
-    elements_.push_back(PathElement::moveTo(point));
-    currentPoint_ = subpathStart_ = point;
+    elements_.moveTo(point);
 }
 
 void BezierPath::lineToPoint(QPointF point)
 {
-    startIfEmpty(point);
-    elements_.push_back(PathElement::lineTo(point));
-    currentPoint_ = point;
+    elements_.lineTo(point);
 }
 
 void BezierPath::curveToPoint(QPointF endPoint, QPointF controlPoint1, QPointF controlPoint2)
 {
-    startIfEmpty(endPoint);
-    elements_.push_back(PathElement::curveTo(controlPoint1, controlPoint2, endPoint));
-    currentPoint_ = endPoint;
+    elements_.curveTo(controlPoint1, controlPoint2, endPoint);
 }
 
 void BezierPath::closePath()
 {
-    if (elements_.empty())
-        return;
-    elements_.push_back(PathElement::closePath());
-    currentPoint_ = subpathStart_;
+    elements_.close();
 }
 
 void BezierPath::appendBezierPathWithArcWithCenter(QPointF center, double radius, double startAngle,
@@ -124,7 +110,7 @@ void BezierPath::appendBezierPathWithArcWithCenter(QPointF center, double radius
 
 PathElementType BezierPath::elementAtIndex(qsizetype index, QPointF* associatedPoints) const
 {
-    const PathElement& element = elements_.at(static_cast<std::size_t>(index));
+    const PathElement& element = elements_.elements().at(static_cast<std::size_t>(index));
     if (associatedPoints) {
         const int used = element.type == PathElementType::CurveTo     ? 3
                          : element.type == PathElementType::ClosePath ? 0
@@ -136,7 +122,7 @@ PathElementType BezierPath::elementAtIndex(qsizetype index, QPointF* associatedP
 
 QPainterPath BezierPath::toPainterPath() const
 {
-    return PathGeometry::toPainterPath(elements_);
+    return PathGeometry::toPainterPath(elements_.elements());
 }
 
 } // namespace kit

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kit/PathElement.h"
+#include "platform/kit/PathElementList.h"
 
 #include <QPainterPath>
 #include <QPointF>
@@ -37,16 +37,16 @@ public:
     void appendBezierPathWithArcWithCenter(QPointF center, double radius, double startAngle,
                                            double endAngle);
 
-    qsizetype elementCount() const { return static_cast<qsizetype>(elements_.size()); }
+    qsizetype elementCount() const { return static_cast<qsizetype>(elements().size()); }
     // The kind of element `index`, copying its points (one for a move or a
     // line, three for a curve: control 1, control 2, end) into
     // associatedPoints when given. The index must be below elementCount().
     PathElementType elementAtIndex(qsizetype index, QPointF* associatedPoints = nullptr) const;
-    const std::vector<PathElement>& elements() const { return elements_; }
+    const std::vector<PathElement>& elements() const { return elements_.elements(); }
 
     bool isEmpty() const { return elements_.empty(); }
     // The end of the last element, or the start of the subpath a close ended.
-    QPointF currentPoint() const { return currentPoint_; }
+    QPointF currentPoint() const { return elements_.currentPoint(); }
 
     QPainterPath toPainterPath() const;
 
@@ -56,11 +56,7 @@ public:
     }
 
 private:
-    void startIfEmpty(QPointF point);
-
-    std::vector<PathElement> elements_;
-    QPointF currentPoint_;
-    QPointF subpathStart_;
+    PathElementList elements_;
 };
 
 } // namespace kit

@@ -6,38 +6,24 @@
 
 namespace kit {
 
-void CGPath::startIfEmpty(QPointF point)
-{
-    if (elements_.empty())
-        moveToPoint(point);
-}
-
 void CGPath::moveToPoint(QPointF point)
 {
-    elements_.push_back(PathElement::moveTo(point));
-    currentPoint_ = subpathStart_ = point;
+    elements_.moveTo(point);
 }
 
 void CGPath::addLineToPoint(QPointF point)
 {
-    startIfEmpty(point);
-    elements_.push_back(PathElement::lineTo(point));
-    currentPoint_ = point;
+    elements_.lineTo(point);
 }
 
 void CGPath::addCurveToPoint(QPointF control1, QPointF control2, QPointF endPoint)
 {
-    startIfEmpty(endPoint);
-    elements_.push_back(PathElement::curveTo(control1, control2, endPoint));
-    currentPoint_ = endPoint;
+    elements_.curveTo(control1, control2, endPoint);
 }
 
 void CGPath::closeSubpath()
 {
-    if (elements_.empty())
-        return;
-    elements_.push_back(PathElement::closePath());
-    currentPoint_ = subpathStart_;
+    elements_.close();
 }
 
 CGPath CGPath::roundedTopRect(const QRectF& rect, double radius)
@@ -62,7 +48,7 @@ CGPath CGPath::roundedTopRect(const QRectF& rect, double radius)
 
 QPainterPath CGPath::toPainterPath() const
 {
-    return PathGeometry::toPainterPath(elements_);
+    return PathGeometry::toPainterPath(elements_.elements());
 }
 
 } // namespace kit

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kit/PathElement.h"
+#include "platform/kit/PathElementList.h"
 
 #include <QPainterPath>
 #include <QPointF>
@@ -31,9 +31,9 @@ public:
     // clipping path. The radius is limited to half the width and the height.
     static CGPath roundedTopRect(const QRectF& rect, double radius);
 
-    const std::vector<PathElement>& elements() const { return elements_; }
+    const std::vector<PathElement>& elements() const { return elements_.elements(); }
     bool isEmpty() const { return elements_.empty(); }
-    QPointF currentPoint() const { return currentPoint_; }
+    QPointF currentPoint() const { return elements_.currentPoint(); }
     QRectF boundingBox() const { return toPainterPath().controlPointRect(); }
 
     QPainterPath toPainterPath() const;
@@ -41,11 +41,7 @@ public:
     friend bool operator==(const CGPath& a, const CGPath& b) { return a.elements_ == b.elements_; }
 
 private:
-    void startIfEmpty(QPointF point);
-
-    std::vector<PathElement> elements_;
-    QPointF currentPoint_;
-    QPointF subpathStart_;
+    PathElementList elements_;
 };
 
 } // namespace kit

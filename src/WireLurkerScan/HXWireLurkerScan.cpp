@@ -171,11 +171,12 @@ std::vector<std::string> HXWireLurkerScan::scanApp()
 // resources directory or executable makes every test on it false.
 bool HXWireLurkerScan::isInfected(const std::string& applicationPath)
 {
+    const FileSystem& fileSystem = Service<FileSystem>::current();
+    const FileSystem::LookupScope oneApplication(fileSystem);
     const auto bundle = platform::Bundle::bundleWithPath(applicationPath);
     if (!bundle) {
         return false;
     }
-    const FileSystem& fileSystem = Service<FileSystem>::current();
     const std::optional<std::string>& resources = bundle->resourcePath();
     const std::optional<std::string>& executable = bundle->executablePath();
     const auto inResources = [&](std::string_view name) {

@@ -71,11 +71,35 @@ public:
     // Whether paths are looked up inside a root directory.
     virtual bool isRooted() const = 0;
 
+    // While a scope is open on a thread, the file system may answer a question
+    // it was asked before in that scope (is something there, is it a folder)
+    // from what it found the first time. The scan opens one around the test of
+    // each application, so nothing is remembered from one application to the
+    // next, nor between scans.
+    class LookupScope {
+    public:
+        explicit LookupScope(const FileSystem& fileSystem)
+            : fileSystem_(fileSystem)
+        {
+            fileSystem_.beginLookupScope();
+        }
+        ~LookupScope() { fileSystem_.endLookupScope(); }
+        LookupScope(const LookupScope&) = delete;
+        LookupScope& operator=(const LookupScope&) = delete;
+
+    private:
+        const FileSystem& fileSystem_;
+    };
+
     // The running system's file system.
     static FileSystem& native();
     // A file system rooted at a directory of this machine, or null with the
     // reason in whyNot.
     static std::unique_ptr<FileSystem> rootedAt(const std::string& directory, std::string& whyNot);
+
+protected:
+    virtual void beginLookupScope() const {}
+    virtual void endLookupScope() const {}
 };
 
 } // namespace platform

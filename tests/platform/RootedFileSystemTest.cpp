@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 using platform::FileSystem;
 
@@ -236,4 +237,25 @@ TEST(NativeFileSystem, ExpandsTildeFromHomeOrElseThePasswordDatabase)
         setenv("HOME", previous.c_str(), 1);
     }
     EXPECT_FALSE(fs.isRooted());
+}
+
+// Inside a lookup scope an answer may come from the first lookup; once the
+// scope ends every question goes to the disk again.
+TEST_F(RootedFileSystem, ALookupScopeRemembersOnlyWhileItLasts)
+{
+    tree.writeFile("/a/file");
+    tree.writeFile("/a/._file", TestFinderInfo::appleDouble(TestFinderInfo::record(true)));
+    tree.makeDirectory("/a/folder");
+    {
+        const FileSystem::LookupScope scope(fs);
+        EXPECT_TRUE(fs.exists("/a/file"));
+        EXPECT_FALSE(fs.isDirectory("/a/file"));
+        EXPECT_TRUE(fs.isDirectory("/a/folder"));
+        EXPECT_TRUE(fs.isInvisible("/a/file"));
+        std::filesystem::remove(tree.path("/a/file"));
+        EXPECT_TRUE(fs.exists("/a/file"));
+        EXPECT_FALSE(fs.exists("/a/missing"));
+    }
+    EXPECT_FALSE(fs.exists("/a/file"));
+    EXPECT_TRUE(fs.isDirectory("/a/folder"));
 }

@@ -49,12 +49,17 @@ std::optional<Bundle> Bundle::bundleWithPath(const std::string& path)
         return std::nullopt;
     }
 
+    // Most bundles are modern: when Contents/Info.plist reads, Contents is
+    // there, and that lookup is saved.
     const std::string contents = appendingPathComponent(path, "Contents");
-    const bool modern = fileSystem.exists(contents);
+    auto infoBytes =
+        fileSystem.readFile(appendingPathComponent(contents, "Info.plist"), maximumInfoPlistSize);
+    const bool modern = infoBytes || fileSystem.exists(contents);
     const std::string top = modern ? contents : path;
-
-    const auto infoBytes =
-        fileSystem.readFile(appendingPathComponent(top, "Info.plist"), maximumInfoPlistSize);
+    if (!modern) {
+        infoBytes =
+            fileSystem.readFile(appendingPathComponent(path, "Info.plist"), maximumInfoPlistSize);
+    }
     const InfoPlist info = InfoPlist::fromBytes(infoBytes.value_or(std::string()));
     const std::string name = info.executableName().value_or(
         PathString::deletingPathExtension(PathString::lastPathComponent(path)));

@@ -5,6 +5,7 @@
 #include "platform/Utf8.h"
 #include "platform/linux/FinderInfo.h"
 #include "platform/linux/GioItemInfo.h"
+#include "platform/linux/LookupMemo.h"
 #include "platform/linux/TreeRemoval.h"
 #include "platform/linux/VolumeDeletion.h"
 
@@ -140,14 +141,15 @@ bool LinuxFileSystem::statPath(const std::string& path, struct stat& status) con
 }
 
 // A rooted lookup costs an open and a close; no stat is needed to learn that
-// something is there, or (with O_DIRECTORY) that it is a directory.
+// something is there, or (with O_DIRECTORY) that it is a directory. Inside a
+// lookup scope what was found is kept, so asking again costs nothing.
 bool LinuxFileSystem::exists(const std::string& path) const
 {
     if (!root_) {
         struct stat status {};
         return statPath(path, status);
     }
-    return static_cast<bool>(open(path, O_PATH));
+    return foundInRoot(path, false).has_value();
 }
 
 bool LinuxFileSystem::isDirectory(const std::string& path) const
@@ -156,7 +158,46 @@ bool LinuxFileSystem::isDirectory(const std::string& path) const
         struct stat status {};
         return statPath(path, status) && S_ISDIR(status.st_mode);
     }
-    return static_cast<bool>(open(path, O_PATH | O_DIRECTORY));
+    return foundInRoot(path, true).has_value();
+}
+
+// The item at the path (a folder, when asked for one), looked up inside the
+// root, or none. Inside a lookup scope the memo keeps what was found.
+std::optional<LinuxFileSystem::Found> LinuxFileSystem::foundInRoot(const std::string& path,
+                                                                   bool directory) const
+{
+    LookupMemo* memo = LookupMemo::current(this);
+    if (LookupMemo::Entry* entry = memo ? memo->find(path) : nullptr) {
+        if (directory && !entry->isDirectory) {
+            struct stat status {};
+            entry->isDirectory = ::fstat(entry->fd.get(), &status) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (!directory || *entry->isDirectory) {
+            return Found{entry->fd.get(), {}};
+        }
+        return std::nullopt;
+    }
+    UniqueFd fd = open(path, O_PATH | (directory ? O_DIRECTORY : 0));
+    if (!fd) {
+        return std::nullopt;
+    }
+    if (memo) {
+        const int kept = fd.get();
+        memo->keep(path, std::move(fd), directory ? std::optional(true) : std::nullopt);
+        return Found{kept, {}};
+    }
+    const int own = fd.get();
+    return Found{own, std::move(fd)};
+}
+
+void LinuxFileSystem::beginLookupScope() const
+{
+    LookupMemo::begin(this);
+}
+
+void LinuxFileSystem::endLookupScope() const
+{
+    LookupMemo::end(this);
 }
 
 std::optional<std::string> LinuxFileSystem::readFile(const std::string& path,
@@ -243,12 +284,12 @@ bool LinuxFileSystem::rootedIsInvisible(const std::string& path) const
 // inside the root), under any of the names Linux drivers use.
 std::optional<std::string> LinuxFileSystem::finderInfoAttribute(const std::string& path) const
 {
-    const UniqueFd fd = open(path, O_PATH);
-    if (!fd) {
+    const std::optional<Found> found = foundInRoot(path, false);
+    if (!found) {
         return std::nullopt;
     }
     // An O_PATH descriptor has no attribute calls of its own; its /proc link does.
-    const std::string item = "/proc/self/fd/" + std::to_string(fd.get());
+    const std::string item = "/proc/self/fd/" + std::to_string(found->fd);
     std::string names(4096, '\0');
     const ssize_t listed = ::listxattr(item.c_str(), names.data(), names.size());
     if (listed <= 0) {

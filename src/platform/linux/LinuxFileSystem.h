@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/linux/LookupMemo.h"
 #include "platform/linux/UniqueFd.h"
 
 #include <sys/stat.h>
@@ -42,7 +43,17 @@ public:
     // Whether this kernel can confine lookups to a directory.
     static bool kernelConfinesLookups(int directoryFd);
 
+protected:
+    void beginLookupScope() const override;
+    void endLookupScope() const override;
+
 private:
+    // A descriptor for what a rooted lookup found: the memo's, or one of its own.
+    struct Found {
+        int fd;
+        UniqueFd owned;
+    };
+    std::optional<Found> foundInRoot(const std::string& path, bool directory) const;
     bool statPath(const std::string& path, struct stat& status) const;
     bool rootedIsInvisible(const std::string& path) const;
     std::optional<std::string> finderInfoAttribute(const std::string& path) const;

@@ -1,5 +1,6 @@
 // wirelurker-cli run as a program on Mac-like trees.
 
+#include "platform/Utf8.h"
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
 #include "support/TestFinderInfo.h"
@@ -95,4 +96,19 @@ TEST(CliScan, HelpDescribesTheOptionsAndExitStatuses)
     for (const char* word : {"scan", "--root DIR", "--json", "Exit status: 0 nothing found"}) {
         EXPECT_NE(run.standardOutput.find(word), std::string::npos) << word;
     }
+}
+
+TEST(CliScan, AHomeWhosePathIsNotUtf8StillGivesValidJson)
+{
+    TempTree machine;
+    const std::string home = "/home\xFF";
+    machine.makeDirectory(home + "/Library/Caches/com.maiyadi.appinstaller");
+    const ProgramRun run =
+        runProgram(WIRELURKER_CLI_PATH, {"scan", "--json"}, {"HOME=" + machine.path(home)});
+    EXPECT_EQ(run.exitStatus, 1) << run.standardError;
+    EXPECT_TRUE(platform::isValidUtf8(run.standardOutput)) << run.standardOutput;
+    EXPECT_NE(run.standardOutput.find("\"" + machine.path("/home") +
+                                      "\\udcff/Library/Caches/com.maiyadi.appinstaller/\""),
+              std::string::npos)
+        << run.standardOutput;
 }

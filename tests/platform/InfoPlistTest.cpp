@@ -27,15 +27,6 @@ void PrintTo(const PlistCase& c, std::ostream* out)
 
 class InfoPlistReading : public testing::TestWithParam<PlistCase> {};
 
-std::string hex(std::string_view digits)
-{
-    std::string out;
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-        out += static_cast<char>(std::stoi(std::string(digits.substr(i, 2)), nullptr, 16));
-    }
-    return out;
-}
-
 std::string xmlDict(std::string_view entries)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" +
@@ -156,8 +147,5 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt},
         // A dictionary key of UTF-16 text holding NUL, which stopped another
         // reader with a failed assertion.
-        PlistCase{"NulInAUtf16Key",
-                  hex("62706c6973743030d10000000100000002630061000000625178000000080000001100"
-                      "000018000000000000040400000000000000030000000000000000000000000000001a"),
-                  std::nullopt}),
+        PlistCase{"NulInAUtf16Key", TestPlists::nulInUtf16Key(), std::nullopt}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });

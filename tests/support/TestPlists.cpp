@@ -121,6 +121,14 @@ std::string arrayObject(const std::vector<std::uint64_t>& items, int referenceWi
     return marker(0xA, items.size()) + references(items, referenceWidth);
 }
 
+std::string nulInUtf16Key()
+{
+    RawBinary list;
+    list.referenceWidth = 4;
+    list.objects = {dictionaryObject({1}, {2}, 4), utf16Object({'a', 0, 'b'}), asciiObject("x")};
+    return list.bytes();
+}
+
 std::string nestedBinary(const Strings& strings, int depth)
 {
     constexpr int width = 4;

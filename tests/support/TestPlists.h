@@ -33,6 +33,9 @@ std::string dictionaryObject(const std::vector<std::uint64_t>& keys,
                              const std::vector<std::uint64_t>& values, int referenceWidth = 1);
 std::string arrayObject(const std::vector<std::uint64_t>& items, int referenceWidth = 1);
 
+// A 70-byte binary list whose one key is UTF-16 text holding NUL ("a\0b"),
+// which stops a reader that takes keys for C strings.
+std::string nulInUtf16Key();
 // The strings, and beside them one key holding arrays nested this deep.
 std::string nestedBinary(const Strings& strings, int depth);
 std::string nestedXml(const Strings& strings, int depth);

@@ -64,28 +64,27 @@ TEST(SafeFontWithName, FallsBackToTheSystemFontOfTheSameSize)
     EXPECT_EQ(Extension::safeFontWithName(QString(), 9.5), systemFontAt(9.5));
 }
 
+// Only the fonts scripts/install-deps installs: WenQuanYi Micro Hei and its
+// Mono sibling, whose name begins with the other's, each with one face.
 TEST(SafeFontWithName, FindsAnInstalledFamilyAndAFaceByItsFullName)
 {
-    const QStringList families = QFontDatabase::families();
-    ASSERT_FALSE(families.isEmpty()) << "no fonts installed";
-    const QString family = families.front();
+    const QString family = QStringLiteral("WenQuanYi Micro Hei");
+    const QString mono = QStringLiteral("WenQuanYi Micro Hei Mono");
+    ASSERT_TRUE(QFontDatabase::hasFamily(family) && QFontDatabase::hasFamily(mono))
+        << "scripts/install-deps installs fonts-wqy-microhei";
     const QFont byFamily = Extension::safeFontWithName(family, 21);
-    EXPECT_EQ(QFontInfo(byFamily).family(), QFontInfo(QFont(family)).family());
+    EXPECT_EQ(QFontInfo(byFamily).family(), family);
     EXPECT_DOUBLE_EQ(byFamily.pointSizeF(), 21);
 
-    // "Family Style", as faces are named: a family with a bold face.
-    for (const QString& candidate : families) {
-        for (const QString& style : QFontDatabase::styles(candidate)) {
-            if (style != QStringLiteral("Bold"))
-                continue;
-            const QFont face = Extension::safeFontWithName(candidate + QStringLiteral(" Bold"), 15);
-            EXPECT_EQ(QFontInfo(face).family(), candidate);
-            EXPECT_TRUE(QFontInfo(face).bold());
-            EXPECT_DOUBLE_EQ(face.pointSizeF(), 15);
-            return;
-        }
+    // "Family Style", as faces are named.
+    for (const QString& name : {family, mono}) {
+        const QFont face = Extension::safeFontWithName(name + QStringLiteral(" Regular"), 15);
+        EXPECT_EQ(QFontInfo(face).family(), name);
+        EXPECT_EQ(QFontInfo(face).styleName(), QStringLiteral("Regular"));
+        EXPECT_DOUBLE_EQ(face.pointSizeF(), 15);
     }
-    GTEST_SKIP() << "no installed family has a bold face";
+    // A style the family does not have names no face.
+    EXPECT_EQ(Extension::safeFontWithName(family + QStringLiteral(" Bold"), 15), systemFontAt(15));
 }
 
 TEST(IntlFontWithSize, IsHelveticaNeueThinOrTheSystemFont)

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +54,30 @@ long openConfined(int directoryFd, const char* path, int flags, __u64 resolve)
 long openInRoot(int rootFd, const char* path, int flags)
 {
     return openConfined(rootFd, path, flags, RESOLVE_IN_ROOT);
+}
+
+// This process's /proc/self/fd, opened once: a reopen through it looks up one
+// name instead of four. A child after fork opens its own, since the folder it
+// inherited lists its parent's descriptors.
+std::atomic<int> descriptorsFolder{-1};
+
+void openDescriptorsFolder()
+{
+    const int old =
+        descriptorsFolder.exchange(::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (old >= 0) {
+        ::close(old);
+    }
+}
+
+int ownDescriptors()
+{
+    static const bool opened = [] {
+        openDescriptorsFolder();
+        return pthread_atfork(nullptr, nullptr, openDescriptorsFolder) == 0;
+    }();
+    static_cast<void>(opened);
+    return descriptorsFolder.load(std::memory_order_relaxed);
 }
 
 // Reads the file to its end, or to the cap, a piece at a time.
@@ -276,8 +302,8 @@ UniqueFd LinuxFileSystem::openRegularFile(const std::string& path, struct stat& 
     if (!found || ::fstat(found.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return UniqueFd();
     }
-    const std::string reopen = "/proc/self/fd/" + std::to_string(found.get());
-    return UniqueFd(::open(reopen.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    return UniqueFd(::openat(ownDescriptors(), std::to_string(found.get()).c_str(),
+                             O_RDONLY | O_NOCTTY | O_CLOEXEC));
 }
 
 std::optional<std::string> LinuxFileSystem::readFile(const std::string& path,

@@ -13,10 +13,12 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 using platform::FileSystem;
 
@@ -191,6 +193,32 @@ TEST_F(RootedFileSystem, TheFinderInfoAttributeComesBeforeTheAppleDoubleFile)
     EXPECT_TRUE(fs.isInvisible("/d/attribute"));
     EXPECT_FALSE(fs.isInvisible("/d/attributeClear"));
     EXPECT_FALSE(fs.isInvisible("/d/shortAttribute"));
+}
+
+// More attribute names than one listing holds do not hide the FinderInfo
+// among them. ext4 keeps no more than a block of attributes, so the item
+// lives on tmpfs, which keeps any number.
+TEST(RootedFileSystemAttributes, TheFinderInfoIsFoundAmongManyOtherAttributes)
+{
+    std::string folder = "/dev/shm/wirelurker-attributes-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr) {
+        GTEST_SKIP() << "no /dev/shm to keep many attributes";
+    }
+    const std::string item = folder + "/item";
+    std::ofstream(item).put('x');
+    bool kept = TestFinderInfo::setAttribute(item, TestFinderInfo::record(true));
+    for (int i = 0; kept && i < 200; ++i) {
+        const std::string name = "user.a-long-attribute-name-to-fill-the-list." + std::to_string(i);
+        kept = setxattr(item.c_str(), name.c_str(), "v", 1, 0) == 0;
+    }
+    std::string whyNot;
+    const auto volume = FileSystem::rootedAt(folder, whyNot);
+    const bool invisible = volume && volume->isInvisible("/item");
+    std::filesystem::remove_all(folder);
+    if (!kept) {
+        GTEST_SKIP() << "tmpfs here keeps no user attributes";
+    }
+    EXPECT_TRUE(invisible);
 }
 
 // Off a Mac volume, hidden means what the desktop's file browser hides: a

@@ -56,17 +56,48 @@ std::string infoPlist(const std::string& bundle)
     return bundle + "/Contents/Info.plist";
 }
 
-// A null device of the tree's own; only root may make one.
-bool makeDevice(const TempTree& tree, const std::string& macPath)
-{
-    tree.makeDirectory(macPath.substr(0, macPath.rfind('/')));
-    return mknod(tree.path(macPath).c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
-}
-
 // Plants the hostile bundle; gives the files that must never be opened, or
 // none when this case cannot be made here.
-using Plant = std::function<std::optional<std::vector<std::string>>(
-    const TempTree&, const std::string& bundle, Where)>;
+using Watched = std::optional<std::vector<std::string>>;
+using Plant = std::function<Watched(const TempTree&, const std::string& bundle, Where)>;
+
+const Watched nothingWatched = std::vector<std::string>();
+
+// A FIFO at the path, to be watched.
+Watched fifoAt(const TempTree& tree, const std::string& path)
+{
+    tree.makeFifo(path);
+    return std::vector{path};
+}
+
+// A null device of the tree's own at the path, to be watched; only root may
+// make one.
+Watched deviceAt(const TempTree& tree, const std::string& path)
+{
+    tree.makeDirectory(path.substr(0, path.rfind('/')));
+    if (mknod(tree.path(path).c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+        return std::nullopt;
+    }
+    return std::vector{path};
+}
+
+// A bundle with this Info.plist, whose executable (the one it names, or the
+// bundle's own name when it names none) is infected.
+Watched infectedWithPlist(const TempTree& tree, const std::string& bundle, std::string_view plist,
+                          const std::string& executable, Where where)
+{
+    tree.writeFile(infoPlist(bundle), plist);
+    infect(tree, bundle, executable, where);
+    return nothingWatched;
+}
+
+// A clean bundle whose executable is Game; gives its MacOS folder.
+std::string cleanBundle(const TempTree& tree, const std::string& bundle)
+{
+    tree.writeFile(infoPlist(bundle), TestPlists::xml({{"CFBundleExecutable", "Game"}}));
+    tree.writeFile(bundle + "/Contents/MacOS/Game");
+    return bundle + "/Contents/MacOS";
+}
 
 struct HostileCase {
     const char* name;
@@ -75,58 +106,49 @@ struct HostileCase {
     std::vector<Where> where{Where::Volume, Where::ThisMachine};
 };
 
-const std::vector<std::string> nothingWatched;
-
 const HostileCase cases[] = {
     {"BinaryPlistNestedAHundredThousandDeep",
      [](const TempTree& tree, const std::string& bundle, Where where) {
-         tree.writeFile(infoPlist(bundle),
-                        TestPlists::nestedBinary({{"CFBundleExecutable", "Game"}}, 100'000));
-         infect(tree, bundle, "Game", where);
-         return std::optional(nothingWatched);
+         return infectedWithPlist(
+             tree, bundle, TestPlists::nestedBinary({{"CFBundleExecutable", "Game"}}, 100'000),
+             "Game", where);
      },
      true},
     {"XmlPlistNestedAHundredThousandDeep",
      [](const TempTree& tree, const std::string& bundle, Where where) {
-         tree.writeFile(infoPlist(bundle),
-                        TestPlists::nestedXml({{"CFBundleExecutable", "Game"}}, 100'000));
-         infect(tree, bundle, "Game", where);
-         return std::optional(nothingWatched);
+         return infectedWithPlist(tree, bundle,
+                                  TestPlists::nestedXml({{"CFBundleExecutable", "Game"}}, 100'000),
+                                  "Game", where);
      },
      true},
     // A dictionary key of UTF-16 text holding NUL: it names no executable, so
     // the bundle's own name stands in.
     {"PlistWithANulInAUtf16Key",
      [](const TempTree& tree, const std::string& bundle, Where where) {
-         tree.writeFile(infoPlist(bundle), TestPlists::nulInUtf16Key());
-         infect(tree, bundle, "Hostile", where);
-         return std::optional(nothingWatched);
+         return infectedWithPlist(tree, bundle, TestPlists::nulInUtf16Key(), "Hostile", where);
      },
      true},
     {"PlistPaddedPastAMebibyte",
      [](const TempTree& tree, const std::string& bundle, Where where) {
-         tree.writeFile(infoPlist(bundle),
-                        TestPlists::xml({{"CFBundleExecutable", "Game"},
-                                         {"Padding", std::string(3 * 1024 * 1024, 'x')}}));
-         infect(tree, bundle, "Game", where);
-         return std::optional(nothingWatched);
+         return infectedWithPlist(tree, bundle,
+                                  TestPlists::xml({{"CFBundleExecutable", "Game"},
+                                                   {"Padding", std::string(3 * 1024 * 1024, 'x')}}),
+                                  "Game", where);
      },
      true},
     {"PlistPastTheLargestRead",
      [](const TempTree& tree, const std::string& bundle, Where where) {
-         tree.writeFile(infoPlist(bundle), TestPlists::xml({{"CFBundleExecutable", "Game"}}));
-         if (truncate(tree.path(infoPlist(bundle)).c_str(), 65 * 1024 * 1024) != 0) {
-             return std::optional<std::vector<std::string>>();
-         }
-         infect(tree, bundle, "Hostile", where);
-         return std::optional(nothingWatched);
+         infectedWithPlist(tree, bundle, TestPlists::xml({{"CFBundleExecutable", "Game"}}),
+                           "Hostile", where);
+         return truncate(tree.path(infoPlist(bundle)).c_str(), 65 * 1024 * 1024) == 0
+                    ? nothingWatched
+                    : Watched();
      },
      true},
     {"ExecutableNamedInItsFolder",
      [](const TempTree& tree, const std::string& bundle, Where where) {
-         tree.writeFile(infoPlist(bundle), TestPlists::binary({{"CFBundleExecutable", "./Game"}}));
-         infect(tree, bundle, "Game", where);
-         return std::optional(nothingWatched);
+         return infectedWithPlist(
+             tree, bundle, TestPlists::binary({{"CFBundleExecutable", "./Game"}}), "Game", where);
      },
      true},
     // The name reaches the infected neighbour's executable, which is not this
@@ -137,69 +159,53 @@ const HostileCase cases[] = {
                         TestPlists::xml(
                             {{"CFBundleExecutable", "../../../Infected.app/Contents/MacOS/Game"}}));
          tree.makeDirectory(bundle + "/Contents/MacOS");
-         return std::optional(nothingWatched);
+         return nothingWatched;
      },
      false},
     {"InfoPlistIsAFifo",
      [](const TempTree& tree, const std::string& bundle, Where where) {
-         tree.makeFifo(infoPlist(bundle));
          infect(tree, bundle, "Hostile", where);
-         return std::optional(std::vector{infoPlist(bundle)});
+         return fifoAt(tree, infoPlist(bundle));
      },
      true},
     {"InfoPlistIsADevice",
      [](const TempTree& tree, const std::string& bundle, Where where) {
-         if (!makeDevice(tree, infoPlist(bundle))) {
-             return std::optional<std::vector<std::string>>();
-         }
          infect(tree, bundle, "Hostile", where);
-         return std::optional(std::vector{infoPlist(bundle)});
+         return deviceAt(tree, infoPlist(bundle));
      },
      true},
     {"InfoPlistLinksToTheEndlessZeroDevice",
      [](const TempTree& tree, const std::string& bundle, Where where) {
          tree.symlink(infoPlist(bundle), "/dev/zero");
          infect(tree, bundle, "Hostile", where);
-         return std::optional(nothingWatched);
+         return nothingWatched;
      },
      true,
      {Where::ThisMachine}},
     {"AppleDoubleFileIsAFifo",
      [](const TempTree& tree, const std::string& bundle, Where) {
-         tree.writeFile(infoPlist(bundle), TestPlists::xml({{"CFBundleExecutable", "Game"}}));
-         tree.writeFile(bundle + "/Contents/MacOS/Game");
-         tree.makeFifo(bundle + "/Contents/MacOS/._Game");
-         return std::optional(std::vector{bundle + "/Contents/MacOS/._Game"});
+         return fifoAt(tree, cleanBundle(tree, bundle) + "/._Game");
      },
      false,
      {Where::Volume}},
     {"AppleDoubleFileIsADevice",
      [](const TempTree& tree, const std::string& bundle, Where) {
-         tree.writeFile(infoPlist(bundle), TestPlists::xml({{"CFBundleExecutable", "Game"}}));
-         tree.writeFile(bundle + "/Contents/MacOS/Game");
-         if (!makeDevice(tree, bundle + "/Contents/MacOS/._Game")) {
-             return std::optional<std::vector<std::string>>();
-         }
-         return std::optional(std::vector{bundle + "/Contents/MacOS/._Game"});
+         return deviceAt(tree, cleanBundle(tree, bundle) + "/._Game");
      },
      false,
      {Where::Volume}},
     {"HiddenListIsAFifo",
      [](const TempTree& tree, const std::string& bundle, Where) {
-         tree.writeFile(infoPlist(bundle), TestPlists::xml({{"CFBundleExecutable", "Game"}}));
-         tree.writeFile(bundle + "/Contents/MacOS/Game");
-         tree.makeFifo(bundle + "/Contents/MacOS/.hidden");
-         return std::optional(std::vector{bundle + "/Contents/MacOS/.hidden"});
+         return fifoAt(tree, cleanBundle(tree, bundle) + "/.hidden");
      },
      false,
      {Where::ThisMachine}},
     {"HiddenListLinksToTheEndlessZeroDevice",
      [](const TempTree& tree, const std::string& bundle, Where) {
-         tree.writeFile(infoPlist(bundle), TestPlists::xml({{"CFBundleExecutable", "Game"}}));
-         tree.writeFile(bundle + "/Contents/MacOS/Game");
-         tree.writeFile(bundle + "/Contents/MacOS/Game_");
-         tree.symlink(bundle + "/Contents/MacOS/.hidden", "/dev/zero");
-         return std::optional(nothingWatched);
+         const std::string macOS = cleanBundle(tree, bundle);
+         tree.writeFile(macOS + "/Game_");
+         tree.symlink(macOS + "/.hidden", "/dev/zero");
+         return nothingWatched;
      },
      false,
      {Where::ThisMachine}},

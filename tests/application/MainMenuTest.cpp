@@ -1,7 +1,7 @@
 // The main interface as the program loads it: what it makes, how it connects
 // the controller, and the window it opens with.
 
-#include "kit/KitApplication.h"
+#include "qtsupport/TestApplication.h"
 
 #include "AppDelegate.h"
 #include "Common/Button/HXBlueButton.h"
@@ -33,7 +33,7 @@ protected:
     }
     ~MainMenu() override { kit::GlobalQueue::waitForDone(); }
 
-    QApplication& application = kitApplication();
+    QApplication& application = testApplication();
     RootedTree tree; // a press scans the test tree
     kit::Interface nib;
     HXOpaqueWindow* window = nullptr;

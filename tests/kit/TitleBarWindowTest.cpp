@@ -2,7 +2,8 @@
 // colours, the drawing callback and its clipping path, drags, and custom
 // window buttons with their groups.
 
-#include "KitApplication.h"
+#include "qtsupport/MouseEvents.h"
+#include "qtsupport/TestApplication.h"
 
 #include "platform/kit/TitleBarWindow.h"
 #include "platform/kit/WindowButton.h"
@@ -42,7 +43,7 @@ public:
 
 class TitleBar : public testing::Test {
 protected:
-    TitleBar() { kitApplication(); }
+    TitleBar() { testApplication(); }
 
     static QImage rendered(QWidget& widget)
     {
@@ -50,26 +51,6 @@ protected:
         image.fill(Qt::transparent);
         widget.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         return image;
-    }
-
-    static void mouse(QWidget& target, QEvent::Type type, QPoint at, QPointF global,
-                      Qt::MouseButtons buttons)
-    {
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(at), global, button, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(&target, &event);
-    }
-
-    // The pointer's screen position moves with it, whatever the window does.
-    static void drag(QWidget& target, QPoint from, QPoint to)
-    {
-        const QPointF origin = target.mapToGlobal(QPointF(from));
-        const auto global = [&](QPoint p) { return origin + QPointF(p - from); };
-        const QPoint middle = from + (to - from) / 2;
-        mouse(target, QEvent::MouseButtonPress, from, global(from), Qt::LeftButton);
-        mouse(target, QEvent::MouseMove, middle, global(middle), Qt::LeftButton);
-        mouse(target, QEvent::MouseMove, to, global(to), Qt::LeftButton);
-        mouse(target, QEvent::MouseButtonRelease, to, global(to), Qt::NoButton);
     }
 };
 
@@ -210,16 +191,16 @@ TEST_F(TitleBar, DragsInTheBarReachTheWindowOnlyWhileItIsMovableByItsBackground)
     const QPointF start = window.frameOrigin();
 
     // Not movable: the bar moves the window itself, following the pointer.
-    drag(window, QPoint(150, 20), QPoint(180, 30));
+    sendDrag(window, QPointF(150, 20), QPointF(180, 30));
     EXPECT_EQ(window.drags, 0);
     EXPECT_EQ(window.frameOrigin(), start + QPointF(30, 10));
 
     window.setMovableByWindowBackground(true);
-    drag(window, QPoint(150, 20), QPoint(160, 20));
+    sendDrag(window, QPointF(150, 20), QPointF(160, 20));
     EXPECT_EQ(window.drags, 2);
 
     // Drags on the content view travel up to the window as well.
-    drag(*window.contentView(), QPoint(50, 50), QPoint(60, 60));
+    sendDrag(*window.contentView(), QPointF(50, 50), QPointF(60, 60));
     EXPECT_EQ(window.drags, 4);
     window.hide();
 }

@@ -2,10 +2,10 @@
 // file and from code, resizing, the grey and green normal looks, and the
 // operate button's life as the scan controller drives it.
 
-#include "ColorNames.h"
-#include "MouseEvents.h"
-#include "QtPrinters.h"
-#include "TestApplication.h"
+#include "qtsupport/ColorNames.h"
+#include "qtsupport/MouseEvents.h"
+#include "qtsupport/QtPrinters.h"
+#include "qtsupport/TestApplication.h"
 
 #include "Common/Button/HXBlueButton.h"
 #include "Common/Button/HXBlueLiteButton.h"

@@ -1,8 +1,8 @@
 // Window snapshots on a real X server (run under support/with-xvfb).
 
 #include "Common/Extesion/NSWindow+Extesion.h"
-#include "QtPrinters.h"
-#include "TestApplication.h"
+#include "qtsupport/QtPrinters.h"
+#include "qtsupport/TestApplication.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -42,7 +42,7 @@ QColor screenColourAt(QPoint point)
 
 class WindowSnapshot : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(TestApplication::instance().platformName(), "xcb"); }
+    void SetUp() override { ASSERT_EQ(testApplication().platformName(), "xcb"); }
 
     static void showOnScreen(QWidget& window)
     {

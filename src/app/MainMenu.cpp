@@ -1,6 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "AppDelegate.h"
+#include "Common/Extesion/NSColor+Extension.h"
 #include "Controller/MainWindow/HXOpaqueWindow.h"
 #include "platform/kit/Interface.h"
 
@@ -65,7 +66,7 @@ void loadMainMenu(kit::Interface& nib)
     auto* window = nib.add(std::make_unique<HXOpaqueWindow>(
         contentRectFor(content->size()), windowStyle, kit::BackingStoreType::Buffered, false));
     window->setWindowTitle(windowTitle);
-    window->setBackgroundColor(QColor(0xFC, 0xFD, 0xFD));
+    window->setBackgroundColor(HEX::colorWithHex(HEX::windowWhite));
     window->setContentView(content);
 
     auto* delegate = nib.add(std::make_unique<AppDelegate>());

@@ -8,7 +8,7 @@ namespace {
 // The normal and hover look.
 QColor baseColor()
 {
-    return HEX::colorWithHex(0x50B465);
+    return HEX::colorWithHex(HEX::accentGreen);
 }
 
 // Pressed.

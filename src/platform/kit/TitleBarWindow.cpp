@@ -40,7 +40,7 @@ QColor lightColour(TitleBarWindow::WindowButtonKind kind)
 QImage standardButtonImage(TitleBarWindow::WindowButtonKind kind, WindowButton::Look look)
 {
     const double scale = Screen::mainBackingScaleFactor();
-    const QSizeF size(TitleBarWindow::buttonWidth, TitleBarWindow::buttonHeight);
+    const QSizeF size(TitleBarWindow::buttonSize);
     QImage image((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
@@ -91,8 +91,7 @@ QImage standardButtonImage(TitleBarWindow::WindowButtonKind kind, WindowButton::
 WindowButton* makeStandardButton(TitleBarWindow::WindowButtonKind kind, const QString& group,
                                  QWidget* parent)
 {
-    auto* button = new WindowButton(
-        QSize(TitleBarWindow::buttonWidth, TitleBarWindow::buttonHeight), group, parent);
+    auto* button = new WindowButton(TitleBarWindow::buttonSize, group, parent);
     using Look = WindowButton::Look;
     button->setActiveImage(standardButtonImage(kind, Look::Active));
     button->setActiveNotKeyWindowImage(standardButtonImage(kind, Look::ActiveNotKeyWindow));

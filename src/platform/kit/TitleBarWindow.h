@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QRectF>
+#include <QSize>
 
 #include <array>
 #include <functional>
@@ -56,10 +57,9 @@ public:
     // The desktop's usual title-bar height, and the least this one takes.
     static constexpr double minimumTitleBarHeight = 22.0;
     static constexpr double cornerRadius = 4.0;
-    // The standard buttons' frames: 14 x 16 points, 7 points from the left
+    // The window buttons' frames: 14 x 16 points, 7 points from the left
     // edge, one every 20 points.
-    static constexpr int buttonWidth = 14;
-    static constexpr int buttonHeight = 16;
+    static constexpr QSize buttonSize{14, 16};
     static constexpr int buttonLeftMargin = 7;
     static constexpr int buttonSpacing = 20;
 

@@ -127,7 +127,7 @@ TitleBarWindow::TitleBarWindow(const QRect& contentRect, unsigned styleMask,
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     const int bar = static_cast<int>(minimumTitleBarHeight);
-    setGeometry(contentRect.adjusted(0, -bar, 0, 0));
+    setFrame(contentRect.adjusted(0, -bar, 0, 0));
 
     // The standard buttons of one window roll over together.
     const QString group = QStringLiteral("kit.window-buttons.standard.%1")
@@ -336,7 +336,8 @@ void TitleBarWindow::mouseMoveEvent(QMouseEvent* event)
     // A title bar always moves its window; only when the window is movable
     // by its background do drags here go on to mouseDragged, like any other
     // drag that reaches the window.
-    if (pressInTitleBar_ && !isMovableByWindowBackground() && (event->buttons() & Qt::LeftButton)) {
+    if (pressInTitleBar_ && pressedOnBackground() && !isMovableByWindowBackground() &&
+        (event->buttons() & Qt::LeftButton)) {
         moveWithPointer(event);
         return;
     }

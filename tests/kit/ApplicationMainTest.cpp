@@ -178,7 +178,8 @@ TEST(ApplicationMain, TheQuitKeysEndTheApplicationAndTheCloseKeysOnlyTheWindow)
             nib.setMainWindow(window);
             nib.setApplicationDelegate(delegate);
             QTimer::singleShot(0, [&, window] {
-                if (!QTest::qWaitForWindowActive(window))
+                // Active for the widgets too, which is what key equivalents go by.
+                if (!QTest::qWaitFor([window] { return window->isActiveWindow(); }))
                     QCoreApplication::exit(3);
                 QTest::keySequence(window, c.keys);
                 windowOpen = window->isVisible();

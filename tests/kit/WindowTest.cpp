@@ -26,7 +26,8 @@ constexpr unsigned fixedStyle = kit::TitledWindowMask | kit::ClosableWindowMask;
 void showActive(kit::Window& window)
 {
     window.makeKeyAndOrderFront();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Active for the widgets too, which is what key equivalents go by.
+    ASSERT_TRUE(runEventLoopUntil([&] { return window.isActiveWindow(); }));
 }
 
 // Counts the drags that reach the window; a press inside `loopArea` runs a

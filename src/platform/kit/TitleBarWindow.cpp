@@ -101,6 +101,20 @@ WindowButton* makeStandardButton(TitleBarWindow::WindowButtonKind kind, const QS
     return button;
 }
 
+// What a screen reader calls each button.
+QString accessibleNameOf(TitleBarWindow::WindowButtonKind kind)
+{
+    switch (kind) {
+    case TitleBarWindow::WindowButtonKind::Close:
+        return TitleBarWindow::tr("Close");
+    case TitleBarWindow::WindowButtonKind::Miniaturize:
+        return TitleBarWindow::tr("Minimize");
+    case TitleBarWindow::WindowButtonKind::Zoom:
+        return TitleBarWindow::tr("Zoom");
+    }
+    return {};
+}
+
 bool allowedByStyle(TitleBarWindow::WindowButtonKind kind, unsigned styleMask)
 {
     switch (kind) {
@@ -134,6 +148,7 @@ TitleBarWindow::TitleBarWindow(const QRect& contentRect, unsigned styleMask,
                               .arg(reinterpret_cast<quintptr>(this), 0, 16);
     for (WindowButtonKind kind : allKinds) {
         WindowButton* button = makeStandardButton(kind, group, this);
+        button->setAccessibleName(accessibleNameOf(kind));
         button->setEnabled(allowedByStyle(kind, styleMask));
         connect(button, &QAbstractButton::clicked, this, [this, kind] { performAction(kind); });
         standard_[index(kind)] = button;
@@ -222,6 +237,8 @@ void TitleBarWindow::install(WindowButtonKind kind, WindowButton* button)
     if (!button)
         return;
     button->setParent(this);
+    if (button->accessibleName().isEmpty())
+        button->setAccessibleName(accessibleNameOf(kind));
     connect(button, &QAbstractButton::clicked, this, [this, kind] { performAction(kind); });
     button->show();
     button->raise();

@@ -2,6 +2,8 @@
 
 #include "platform/kit/Button.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -16,6 +18,24 @@
 namespace kit {
 
 namespace {
+
+// Screen readers take a top-level widget for a client area unless told; a
+// window is read as a window, by its title.
+QAccessibleInterface* accessibleWindow(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(Window::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
+void readWindowsAsWindows()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleWindow);
+        return true;
+    }();
+    (void)installed;
+}
 
 // Where a length that starts at `start` may start inside [low, low + room).
 int constrained(int start, int length, int low, int room)
@@ -37,6 +57,7 @@ Window::Window(const QRect& contentRect, unsigned styleMask, BackingStoreType ba
 {
     if (!(styleMask & TitledWindowMask))
         setWindowFlag(Qt::FramelessWindowHint);
+    readWindowsAsWindows();
     setFrame(contentRect);
     setContentView(new QWidget);
     addKeyEquivalents();

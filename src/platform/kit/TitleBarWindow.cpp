@@ -2,12 +2,15 @@
 
 #include "platform/kit/Screen.h"
 #include "platform/kit/WindowButton.h"
+#include "platform/kit/WindowServer.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +118,20 @@ QString accessibleNameOf(TitleBarWindow::WindowButtonKind kind)
     return {};
 }
 
+// The frame's outline: the top corners rounded, the bottom ones square.
+QPainterPath roundedTop(const QRectF& r, double radius)
+{
+    QPainterPath path;
+    path.moveTo(r.left(), r.bottom());
+    path.lineTo(r.left(), r.top() + radius);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+    path.lineTo(r.right() - radius, r.top());
+    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(r.right(), r.bottom());
+    path.closeSubpath();
+    return path;
+}
+
 bool allowedByStyle(TitleBarWindow::WindowButtonKind kind, unsigned styleMask)
 {
     switch (kind) {
@@ -165,6 +182,40 @@ TitleBarWindow::~TitleBarWindow() = default;
 QRect TitleBarWindow::titleBarRect() const
 {
     return {0, 0, width(), static_cast<int>(std::ceil(titleBarHeight_))};
+}
+
+QColor TitleBarWindow::edgeColor()
+{
+    return QColor(0, 0, 0, 51);
+}
+
+QRegion TitleBarWindow::contentViewMask() const
+{
+    const QRect frame = contentViewFrame();
+    const int edge = static_cast<int>(std::ceil(edgeWidth));
+    return QRegion(edge, 0, std::max(0, frame.width() - 2 * edge),
+                   std::max(0, frame.height() - edge));
+}
+
+bool TitleBarWindow::isComposited() const
+{
+    return WindowServer::composites(*this);
+}
+
+void TitleBarWindow::updateShape()
+{
+    if (!isVisible() || isComposited()) {
+        clearMask();
+        return;
+    }
+    const QPainterPath outline = roundedTop(QRectF(rect()), cornerRadius);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+void TitleBarWindow::showEvent(QShowEvent* event)
+{
+    Window::showEvent(event);
+    updateShape();
 }
 
 QRect TitleBarWindow::contentViewFrame() const
@@ -288,6 +339,18 @@ void TitleBarWindow::paintEvent(QPaintEvent* event)
     paintTitleBar(painter);
     if (showsTitle_)
         paintTitle(painter);
+    paintEdge(painter);
+}
+
+void TitleBarWindow::paintEdge(QPainter& painter)
+{
+    const double half = edgeWidth / 2.0;
+    const QRectF line = QRectF(rect()).adjusted(half, half, -half, -half);
+    painter.save();
+    painter.setPen(QPen(edgeColor(), edgeWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(roundedTop(line, cornerRadius - half));
+    painter.restore();
 }
 
 void TitleBarWindow::paintTitleBar(QPainter& painter)
@@ -333,6 +396,8 @@ void TitleBarWindow::resizeEvent(QResizeEvent* event)
 {
     Window::resizeEvent(event);
     layoutTitleBar();
+    if (!mask().isEmpty())
+        updateShape();
 }
 
 void TitleBarWindow::changeEvent(QEvent* event)

@@ -95,10 +95,20 @@ QRect Window::contentViewFrame() const
     return rect();
 }
 
+QRegion Window::contentViewMask() const
+{
+    return {};
+}
+
 void Window::layoutContentView()
 {
-    if (contentView_)
-        contentView_->setGeometry(contentViewFrame());
+    if (!contentView_)
+        return;
+    contentView_->setGeometry(contentViewFrame());
+    if (const QRegion mask = contentViewMask(); !mask.isEmpty())
+        contentView_->setMask(mask);
+    else
+        contentView_->clearMask();
 }
 
 void Window::setFrameOrigin(QPointF origin)

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 namespace kit {
@@ -132,6 +133,9 @@ public:
 protected:
     // Where the content view goes, in the window's own coordinates.
     virtual QRect contentViewFrame() const;
+    // The part of the content view that shows, in its own coordinates; an
+    // empty region (the default) shows all of it.
+    virtual QRegion contentViewMask() const;
     void layoutContentView();
 
     // The press under way reached the window: no view took it.

@@ -102,6 +102,12 @@ TEST(Window, WithoutTheResizableStyleItsSizeIsFixedAndOnlyCodeChangesIt)
         window->windowHandle()->resize(500, 400);
         QTest::qWait(100);
         EXPECT_EQ(window->size(), window->hasFixedSize() ? before : QSize(500, 400));
+        // Fullscreen, as some window managers offer any window.
+        window->windowHandle()->showFullScreen();
+        QTest::qWait(100);
+        EXPECT_EQ(window->isFullScreen(), !window->hasFixedSize());
+        if (window->hasFixedSize())
+            EXPECT_EQ(window->size(), before);
         window->hide();
     }
 }

@@ -218,6 +218,15 @@ bool Window::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void Window::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    const Qt::WindowStates refused = Qt::WindowFullScreen | Qt::WindowMaximized;
+    if (event->type() == QEvent::WindowStateChange && hasFixedSize() && (windowState() & refused)) {
+        QTimer::singleShot(0, this, [this, refused] { setWindowState(windowState() & ~refused); });
+    }
+}
+
 bool Window::eventFilter(QObject* watched, QEvent* event)
 {
     // Every press in the window passes here before any view sees it: a

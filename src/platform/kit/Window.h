@@ -33,8 +33,9 @@ enum class BackingStoreType { Retained = 0, Nonretained = 1, Buffered = 2 };
 // below its own title bar).
 //
 // A window without ResizableWindowMask has a fixed size: its minimum and
-// maximum are its size, so window managers offer no resize, maximise or
-// fullscreen, and a size the window system imposes anyway is undone.
+// maximum are its size, so window managers offer no resize or maximise, and
+// a size or a maximised or fullscreen state that the window system imposes
+// anyway (some window managers offer fullscreen to any window) is undone.
 // setFrame changes it from code.
 //
 // Keys: Return and Enter press the default button while it is enabled;
@@ -146,6 +147,7 @@ protected:
     void moveWithPointer(QMouseEvent* event);
 
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

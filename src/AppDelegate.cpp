@@ -11,16 +11,41 @@
 
 namespace {
 
-// The window's texts. The commas and exclamation marks are full-width, except
-// in the safe text, which ends in an ASCII one.
-const QString scanningText = QStringLiteral("正在扫描WireLurker病毒...");
-const QString foundText = QStringLiteral("发现了WireLurker病毒，请立即清除！");
-const QString removeTitle = QStringLiteral("立即清除");
-const QString safeText = QStringLiteral("你的电脑是安全的!");
-const QString doneTitle = QStringLiteral("完成");
-const QString scanTitle = QStringLiteral("开始扫描");
-const QString removedText = QStringLiteral("已成功清除WireLurker病毒！");
-const QString readyText = QStringLiteral("WireLurker病毒爆发，一键查杀！");
+// The window's texts, translated as they are shown. The commas and
+// exclamation marks are full-width, except in the safe text, which ends in an
+// ASCII one.
+QString scanningText()
+{
+    return AppDelegate::tr("正在扫描WireLurker病毒...");
+}
+QString foundText()
+{
+    return AppDelegate::tr("发现了WireLurker病毒，请立即清除！");
+}
+QString removeTitle()
+{
+    return AppDelegate::tr("立即清除");
+}
+QString safeText()
+{
+    return AppDelegate::tr("你的电脑是安全的!");
+}
+QString doneTitle()
+{
+    return AppDelegate::tr("完成");
+}
+QString scanTitle()
+{
+    return AppDelegate::tr("开始扫描");
+}
+QString removedText()
+{
+    return AppDelegate::tr("已成功清除WireLurker病毒！");
+}
+QString readyText()
+{
+    return AppDelegate::tr("WireLurker病毒爆发，一键查杀！");
+}
 
 } // namespace
 
@@ -81,7 +106,7 @@ void AppDelegate::startScan()
 {
     operateButton->setEnabled(false);
     animationView->startScanAnimation(nullptr);
-    resultTextField->setText(scanningText);
+    resultTextField->setText(scanningText());
     kit::GlobalQueue::async([this, self = QPointer<AppDelegate>(this)] { runScan(self); });
 }
 
@@ -109,12 +134,12 @@ void AppDelegate::finishScan()
     animationView->stopScanAnimation(found);
     operateButton->setEnabled(true);
     if (found) {
-        resultTextField->setText(foundText);
-        operateButton->setTitle(removeTitle);
+        resultTextField->setText(foundText());
+        operateButton->setTitle(removeTitle());
         operateButton->setTag(Found);
     } else {
-        resultTextField->setText(safeText);
-        operateButton->setTitle(doneTitle);
+        resultTextField->setText(safeText());
+        operateButton->setTitle(doneTitle());
         operateButton->setTag(Safe);
     }
 }
@@ -143,15 +168,15 @@ void AppDelegate::finishRemoval(bool succeeded)
     if (!succeeded)
         return;
     animationView->showDefatulsState();
-    operateButton->setTitle(scanTitle);
+    operateButton->setTitle(scanTitle());
     operateButton->setTag(Ready);
-    resultTextField->setText(removedText);
+    resultTextField->setText(removedText());
 }
 
 void AppDelegate::resetToReady()
 {
     animationView->showDefatulsState();
-    operateButton->setTitle(scanTitle);
+    operateButton->setTitle(scanTitle());
     operateButton->setTag(Ready);
-    resultTextField->setText(readyText);
+    resultTextField->setText(readyText());
 }

@@ -10,6 +10,7 @@
 #include "platform/ProcessTable.h"
 #include "platform/Service.h"
 #include "platform/SystemLog.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/TempTree.h"
 
 #include <atomic>
@@ -90,11 +91,11 @@ public:
 // removal pass runs (it leaves Mac volumes alone). Lookups go to the rooted
 // file system; deletes happen inside the tree. Deletes can be refused, and
 // held until the test lets them go on.
-class TreeAsThisMachine final : public platform::FileSystem {
+class TreeAsThisMachine final : public ForwardingFileSystem {
 public:
     TreeAsThisMachine(const TempTree& tree, const platform::FileSystem& rooted)
-        : tree_(tree)
-        , rooted_(rooted)
+        : ForwardingFileSystem(rooted)
+        , tree_(tree)
     {
     }
 
@@ -106,22 +107,6 @@ public:
     bool deleteStarted() const { return started_; }
     void release() { gate_.set_value(); }
 
-    bool exists(const std::string& path) const override { return rooted_.exists(path); }
-    bool isDirectory(const std::string& path) const override { return rooted_.isDirectory(path); }
-    std::optional<std::string> readFile(const std::string& path,
-                                        std::size_t maxBytes) const override
-    {
-        return rooted_.readFile(path, maxBytes);
-    }
-    std::vector<DirectoryEntry> listDirectory(const std::string& path) const override
-    {
-        return rooted_.listDirectory(path);
-    }
-    bool isInvisible(const std::string& path) const override { return rooted_.isInvisible(path); }
-    bool existsWithoutFollowing(const std::string& path) const override
-    {
-        return rooted_.existsWithoutFollowing(path);
-    }
     bool removeItem(const std::string& path) const override
     {
         started_ = true;
@@ -136,16 +121,10 @@ public:
     {
         return removeItem(path) ? Deletion::Removed : Deletion::NotPermitted;
     }
-    std::vector<std::string> expandTilde(const std::string& path) const override
-    {
-        return rooted_.expandTilde(path);
-    }
-    std::vector<std::string> homeDirectories() const override { return rooted_.homeDirectories(); }
     bool isRooted() const override { return false; }
 
 private:
     const TempTree& tree_;
-    const platform::FileSystem& rooted_;
     bool held_ = false;
     mutable std::atomic<bool> started_ = false;
     std::promise<void> gate_;

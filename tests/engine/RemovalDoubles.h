@@ -9,6 +9,7 @@
 #include "platform/PrivilegedLauncher.h"
 #include "platform/Service.h"
 #include "platform/SystemLog.h"
+#include "support/ForwardingFileSystem.h"
 
 #include <functional>
 #include <string>
@@ -55,36 +56,15 @@ public:
 
 // The machine's file system, except that every plain delete is refused, as for
 // a user without rights over the findings.
-class RefusingDeletes final : public platform::FileSystem {
+class RefusingDeletes final : public ForwardingFileSystem {
 public:
-    bool exists(const std::string& path) const override { return real().exists(path); }
-    bool isDirectory(const std::string& path) const override { return real().isDirectory(path); }
-    std::optional<std::string> readFile(const std::string& path,
-                                        std::size_t maxBytes) const override
+    RefusingDeletes()
+        : ForwardingFileSystem(FileSystem::native())
     {
-        return real().readFile(path, maxBytes);
-    }
-    std::vector<DirectoryEntry> listDirectory(const std::string& path) const override
-    {
-        return real().listDirectory(path);
-    }
-    bool isInvisible(const std::string& path) const override { return real().isInvisible(path); }
-    bool existsWithoutFollowing(const std::string& path) const override
-    {
-        return real().existsWithoutFollowing(path);
     }
     bool removeItem(const std::string&) const override { return false; }
     Deletion removeWithoutFollowing(const std::string&) const override
     {
         return Deletion::NotPermitted;
     }
-    std::vector<std::string> expandTilde(const std::string& path) const override
-    {
-        return real().expandTilde(path);
-    }
-    std::vector<std::string> homeDirectories() const override { return real().homeDirectories(); }
-    bool isRooted() const override { return false; }
-
-private:
-    static const FileSystem& real() { return FileSystem::native(); }
 };

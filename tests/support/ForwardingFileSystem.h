@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <memory>
+#include <vector>
+
+// A file system that hands every question to another one. Test doubles derive
+// from it and override only what they change.
+class ForwardingFileSystem : public platform::FileSystem {
+public:
+    explicit ForwardingFileSystem(const platform::FileSystem& inner)
+        : inner_(inner)
+    {
+    }
+
+    bool exists(const std::string& path) const override { return inner_.exists(path); }
+    bool isDirectory(const std::string& path) const override { return inner_.isDirectory(path); }
+    std::optional<std::string> readFile(const std::string& path,
+                                        std::size_t maxBytes) const override
+    {
+        return inner_.readFile(path, maxBytes);
+    }
+    std::vector<DirectoryEntry> listDirectory(const std::string& path) const override
+    {
+        return inner_.listDirectory(path);
+    }
+    bool isInvisible(const std::string& path) const override { return inner_.isInvisible(path); }
+    bool existsWithoutFollowing(const std::string& path) const override
+    {
+        return inner_.existsWithoutFollowing(path);
+    }
+    bool removeItem(const std::string& path) const override { return inner_.removeItem(path); }
+    Deletion removeWithoutFollowing(const std::string& path) const override
+    {
+        return inner_.removeWithoutFollowing(path);
+    }
+    std::vector<std::string> expandTilde(const std::string& path) const override
+    {
+        return inner_.expandTilde(path);
+    }
+    std::vector<std::string> homeDirectories() const override { return inner_.homeDirectories(); }
+    bool isRooted() const override { return inner_.isRooted(); }
+
+protected:
+    const platform::FileSystem& inner() const { return inner_; }
+
+    // A scope opened on this file system is one on the file system it forwards to.
+    void beginLookupScope() const override
+    {
+        scopes().push_back(std::make_unique<LookupScope>(inner_));
+    }
+    void endLookupScope() const override { scopes().pop_back(); }
+
+private:
+    static std::vector<std::unique_ptr<LookupScope>>& scopes()
+    {
+        thread_local std::vector<std::unique_ptr<LookupScope>> open;
+        return open;
+    }
+
+    const platform::FileSystem& inner_;
+};

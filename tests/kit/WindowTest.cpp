@@ -225,7 +225,10 @@ TEST(Window, ReturnAndEnterPressTheDefaultButtonOnlyWhileItIsEnabled)
         button->enabled = c.enabled;
         QTest::keyClick(&window, c.key, c.modifiers);
         // The press shows for a moment before the action goes.
-        QTest::qWait(250);
+        if (c.presses > 0)
+            EXPECT_TRUE(runEventLoopUntil([&] { return presses > 0; })) << c.what;
+        else
+            QTest::qWait(300);
         EXPECT_EQ(presses, c.presses) << c.what;
     }
     window.setDefaultButton(nullptr);

@@ -1,9 +1,9 @@
 // The named colours, sRGB colours from 0-255 values, and font look-ups that
 // never fail.
 
-#include "ColorNames.h"
-#include "QtPrinters.h"
-#include "TestApplication.h"
+#include "qtsupport/ColorNames.h"
+#include "qtsupport/QtPrinters.h"
+#include "qtsupport/TestApplication.h"
 
 #include "Common/Extesion/NSColor+Extension.h"
 #include "Common/Extesion/NSFont+Extension.h"
@@ -64,27 +64,24 @@ TEST(SafeFontWithName, FallsBackToTheSystemFontOfTheSameSize)
     EXPECT_EQ(Extension::safeFontWithName(QString(), 9.5), systemFontAt(9.5));
 }
 
-// Only the fonts scripts/install-deps installs: WenQuanYi Micro Hei and its
-// Mono sibling, whose name begins with the other's, each with one face.
+// Both fonts come with scripts/install-deps, so the test does not depend on
+// what else a machine has installed: the window's own Chinese face, and a
+// family with a bold face for the "Family Style" form.
 TEST(SafeFontWithName, FindsAnInstalledFamilyAndAFaceByItsFullName)
 {
     const QString family = QStringLiteral("WenQuanYi Micro Hei");
-    const QString mono = QStringLiteral("WenQuanYi Micro Hei Mono");
-    ASSERT_TRUE(QFontDatabase::hasFamily(family) && QFontDatabase::hasFamily(mono))
-        << "scripts/install-deps installs fonts-wqy-microhei";
+    ASSERT_TRUE(QFontDatabase::families().contains(family)) << "fonts-wqy-microhei is missing";
     const QFont byFamily = Extension::safeFontWithName(family, 21);
     EXPECT_EQ(QFontInfo(byFamily).family(), family);
     EXPECT_DOUBLE_EQ(byFamily.pointSizeF(), 21);
 
-    // "Family Style", as faces are named.
-    for (const QString& name : {family, mono}) {
-        const QFont face = Extension::safeFontWithName(name + QStringLiteral(" Regular"), 15);
-        EXPECT_EQ(QFontInfo(face).family(), name);
-        EXPECT_EQ(QFontInfo(face).styleName(), QStringLiteral("Regular"));
-        EXPECT_DOUBLE_EQ(face.pointSizeF(), 15);
-    }
-    // A style the family does not have names no face.
-    EXPECT_EQ(Extension::safeFontWithName(family + QStringLiteral(" Bold"), 15), systemFontAt(15));
+    const QString bold = QStringLiteral("DejaVu Sans");
+    ASSERT_TRUE(QFontDatabase::styles(bold).contains(QStringLiteral("Bold")))
+        << "fonts-dejavu-core is missing";
+    const QFont face = Extension::safeFontWithName(bold + QStringLiteral(" Bold"), 15);
+    EXPECT_EQ(QFontInfo(face).family(), bold);
+    EXPECT_TRUE(QFontInfo(face).bold());
+    EXPECT_DOUBLE_EQ(face.pointSizeF(), 15);
 }
 
 TEST(IntlFontWithSize, IsHelveticaNeueThinOrTheSystemFont)

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -162,6 +164,64 @@ pid_t ProcessRun::start() const
     const pid_t pid = spawn(nullFd, nullFd);
     ::close(nullFd);
     return pid;
+}
+
+long ProcessRun::peakKiBOf(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::atol(line.c_str() + 6);
+        }
+    }
+    return 0;
+}
+
+long ProcessRun::exactPeakKiB() const
+{
+    std::vector<std::string> argv = argv_;
+    std::vector<std::string> environment = environment_;
+    const std::vector<char*> argp = pointers(argv);
+    const std::vector<char*> envp = pointers(environment);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        throw std::runtime_error("cannot fork");
+    }
+    if (pid == 0) {
+        const int nullFd = ::open("/dev/null", O_RDWR);
+        ::dup2(nullFd, STDIN_FILENO);
+        ::dup2(nullFd, STDOUT_FILENO);
+        ::dup2(nullFd, STDERR_FILENO);
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        ::execvpe(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    long peak = 0;
+    bool optionsSet = false;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid, &status, __WALL) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        if (!WIFSTOPPED(status)) {
+            break; // ended
+        }
+        int forward = 0;
+        if (!optionsSet && WSTOPSIG(status) == SIGTRAP) {
+            // The stop after exec: from here on, stop once more at the exit.
+            ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+            optionsSet = true;
+        } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+            peak = peakKiBOf(pid);
+        } else {
+            forward = WSTOPSIG(status);
+        }
+        ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(forward)));
+    }
+    return peak;
 }
 
 std::string ProcessRun::errors() const

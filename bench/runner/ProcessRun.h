@@ -33,6 +33,14 @@ public:
     // Kills what start() started, reaps it and measures it from `began`.
     static Measured finish(pid_t pid, double began, bool kill);
 
+    // The peak resident set of the program's own memory, in KiB, from one
+    // more run stopped at its exit (ptrace). wait4's figure cannot be used
+    // for a small program: the kernel counts in the resident set of the
+    // process that spawned it, here this runner's. Not timed.
+    long exactPeakKiB() const;
+    // The peak so far of a running program.
+    static long peakKiBOf(pid_t pid);
+
     // What the last run wrote to standard error.
     std::string errors() const;
     std::string commandLine() const;

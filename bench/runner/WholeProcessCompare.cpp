@@ -6,6 +6,8 @@
 //
 //   --runs N          timed pairs (15)
 //   --warmup N        untimed runs of each first (2)
+//   --peak-runs N     runs of each stopped at their exit for the peak
+//                     resident set (3); with --window, the timed runs' own
 //   --name-a NAME     labels in the report (the programs' names)
 //   --name-b NAME
 //   --check-output    first run each once and require the same standard
@@ -13,9 +15,8 @@
 //   --expect FILE     with --check-output, the output must also be FILE's
 //   --window          time from the spawn to the first top-level window
 //                     mapped on a private Xvfb, then kill the program
-//   --goal-max R      the goal: the median of B/A at most R ...
-//   --goal-min R      ... or at least R
-//   --goal-on WHAT    which ratio the goal is on: wall (default), cpu, peak, faults
+//   --goal WHAT<=R    a goal on the median of B/A, WHAT being wall, cpu,
+//   --goal WHAT>=R    peak or faults; repeatable
 //   --env NAME=VALUE  in both programs' environment
 //   --timeout S       for one run (300)
 //
@@ -29,10 +30,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -47,12 +50,17 @@ enum Exit { measured = 0, badUsage = 2, outputsDiffer = 3, runFailed = 4 };
 struct Options {
     int runs = 15;
     int warmup = 2;
+    int peakRuns = 3;
     std::string nameA, nameB;
     bool checkOutput = false;
     std::string expect;
     bool window = false;
-    std::optional<double> goalMax, goalMin;
-    std::string goalOn = "wall";
+    struct Goal {
+        std::string on;
+        bool atMost;
+        double ratio;
+    };
+    std::vector<Goal> goals;
     std::vector<std::string> environment;
     double timeout = 300;
     std::vector<std::string> a, b;
@@ -73,6 +81,19 @@ std::string baseName(const std::string& path)
     return path.substr(path.rfind('/') + 1);
 }
 
+Options::Goal goal(const std::string& text)
+{
+    const auto at = text.find_first_of("<>");
+    const std::string on = text.substr(0, at);
+    if (at == std::string::npos || text.compare(at + 1, 1, "=") != 0 ||
+        (on != "wall" && on != "cpu" && on != "peak" && on != "faults")) {
+        throw Failure(badUsage, "--goal takes WHAT<=R or WHAT>=R, WHAT being wall, cpu, peak "
+                                "or faults, not " +
+                                    text);
+    }
+    return {on, text[at] == '<', std::atof(text.c_str() + at + 2)};
+}
+
 Options parse(int argc, char** argv)
 {
     Options o;
@@ -89,6 +110,8 @@ Options parse(int argc, char** argv)
             o.runs = std::atoi(value("--runs").c_str());
         } else if (option == "--warmup") {
             o.warmup = std::atoi(value("--warmup").c_str());
+        } else if (option == "--peak-runs") {
+            o.peakRuns = std::max(1, std::atoi(value("--peak-runs").c_str()));
         } else if (option == "--name-a") {
             o.nameA = value("--name-a");
         } else if (option == "--name-b") {
@@ -99,12 +122,8 @@ Options parse(int argc, char** argv)
             o.expect = value("--expect");
         } else if (option == "--window") {
             o.window = true;
-        } else if (option == "--goal-max") {
-            o.goalMax = std::atof(value("--goal-max").c_str());
-        } else if (option == "--goal-min") {
-            o.goalMin = std::atof(value("--goal-min").c_str());
-        } else if (option == "--goal-on") {
-            o.goalOn = value("--goal-on");
+        } else if (option == "--goal") {
+            o.goals.push_back(goal(value("--goal")));
         } else if (option == "--env") {
             o.environment.push_back(value("--env"));
         } else if (option == "--timeout") {
@@ -130,9 +149,6 @@ Options parse(int argc, char** argv)
     }
     if (o.nameB.empty()) {
         o.nameB = baseName(o.b[0]);
-    }
-    if (o.goalOn != "wall" && o.goalOn != "cpu" && o.goalOn != "peak" && o.goalOn != "faults") {
-        throw Failure(badUsage, "--goal-on takes wall, cpu, peak or faults");
     }
     return o;
 }
@@ -195,7 +211,9 @@ public:
         const double began = ProcessRun::now();
         const pid_t pid = run_.start();
         const auto mapped = watcher_->waitForMap(pid, timeout_);
+        const long peak = mapped ? ProcessRun::peakKiBOf(pid) : 0;
         Measured m = ProcessRun::finish(pid, began, true);
+        m.peakKiB = peak;
         if (!mapped) {
             throw Failure(runFailed, run_.commandLine() + ": no window was mapped (" +
                                          describeStatus(m.status) + ")");
@@ -321,12 +339,22 @@ int compare(const Options& options)
         seriesA.add(a.once());
         seriesB.add(b.once());
     }
+    if (!options.window) {
+        // Peaks come from runs of their own, stopped at the exit; see exactPeakKiB.
+        seriesA.peak.clear();
+        seriesB.peak.clear();
+        for (int i = 0; i < options.peakRuns; ++i) {
+            seriesA.peak.push_back(static_cast<double>(a.process().exactPeakKiB()));
+            seriesB.peak.push_back(static_cast<double>(b.process().exactPeakKiB()));
+        }
+    }
+    const std::string how = options.window
+                                ? "; windows " + a.window() + " and " + b.window() +
+                                      ", wall time from the spawn to MapNotify, peak RSS then"
+                                : "; peak RSS from " + std::to_string(options.peakRuns) +
+                                      " more runs of each, stopped at their exit";
     std::printf("%d pairs after %d warm-up runs of each, A then B in turn%s\n", options.runs,
-                options.warmup,
-                options.window ? ("; windows " + a.window() + " and " + b.window() +
-                                  ", time from spawn to MapNotify")
-                                     .c_str()
-                               : "");
+                options.warmup, how.c_str());
     std::printf("  %-26s %10s %10s %10s %10s %10s\n", "", "median", "q1", "q3", "min", "max");
     printRow("wall ms", "A", seriesA.wall);
     printRow("wall ms", "B", seriesB.wall);
@@ -348,7 +376,7 @@ int compare(const Options& options)
                          {"faults", &seriesA.faults, &seriesB.faults}};
     std::string summary = "summary a_ms=" + std::to_string(Spread::of(seriesA.wall).median) +
                           " b_ms=" + std::to_string(Spread::of(seriesB.wall).median);
-    double goalRatio = 0;
+    std::map<std::string, double> medianRatio;
     for (const Ratio& r : all) {
         const Spread s = Spread::of(ratios(*r.a, *r.b));
         const double medianA = Spread::of(*r.a).median;
@@ -360,17 +388,13 @@ int compare(const Options& options)
                    "_q1=" + std::to_string(s.q1) + " " + r.name + "_q3=" + std::to_string(s.q3) +
                    " " + r.name + "_min=" + std::to_string(s.min) + " " + r.name +
                    "_max=" + std::to_string(s.max);
-        if (options.goalOn == r.name) {
-            goalRatio = s.median;
-        }
+        medianRatio[r.name] = s.median;
     }
-    if (options.goalMax || options.goalMin) {
-        const bool met =
-            options.goalMax ? goalRatio <= *options.goalMax : goalRatio >= *options.goalMin;
-        std::printf("goal: B/A %s %s %.2f: %s (%.3f)\n", options.goalOn.c_str(),
-                    options.goalMax ? "at most" : "at least",
-                    options.goalMax ? *options.goalMax : *options.goalMin, met ? "met" : "NOT met",
-                    goalRatio);
+    for (const Options::Goal& g : options.goals) {
+        const double ratio = medianRatio[g.on];
+        const bool met = g.atMost ? ratio <= g.ratio : ratio >= g.ratio;
+        std::printf("goal: B/A %s %s %.2f: %s (%.3f)\n", g.on.c_str(),
+                    g.atMost ? "at most" : "at least", g.ratio, met ? "met" : "NOT met", ratio);
     }
     std::printf("%s\n", summary.c_str());
     return measured;

@@ -92,13 +92,14 @@ void writeTree(VolumeWriter& w, const std::string& top, std::size_t files, const
         }
         std::size_t rest = folder.files - here;
         const std::size_t children = std::min(rest, rng.between(1, 2 * style.subfolders - 1));
-        for (std::size_t i = 0; i < children; ++i) {
+        for (std::size_t i = 0; i < children && rest > 0; ++i) {
+            const std::size_t left = children - i;
             const std::size_t share =
-                i + 1 == children ? rest : std::min(rest, rng.between(1, 2 * rest / children));
+                left == 1
+                    ? rest
+                    : std::min(rest, rng.between(1, std::max<std::size_t>(1, 2 * rest / left)));
             rest -= share;
-            if (share > 0) {
-                pending.push_back({folder.path + "/" + folderName(style.naming, rng, i), share});
-            }
+            pending.push_back({folder.path + "/" + folderName(style.naming, rng, i), share});
         }
     }
 }
@@ -338,7 +339,8 @@ Written write(VolumeWriter& writer, std::size_t files, std::uint64_t seed, unsig
 {
     Rng rng(seed);
     writeSkeleton(writer);
-    Planner planner(files, rng);
+    // Less the one file of the skeleton and the one file named like a bundle.
+    Planner planner(files > 2 ? files - 2 : 1, rng);
     planner.bundles("/Applications", 150, 0.12, "Application", 25);
     planner.bundles("/System/Applications", 40, 0.03, "System Application", 0);
     planner.bundles("/System/Library/CoreServices", 60, 0.03, "Core Service", 10);

@@ -1,6 +1,9 @@
 #include "volume/VolumeCache.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +24,23 @@ std::string defaultFolder()
 
 } // namespace
 
+// What a run that was killed while making the volume left behind.
+void VolumeCache::removeAbandoned(const std::string& key) const
+{
+    const std::string prefix = "." + key + ".";
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) {
+            continue;
+        }
+        const pid_t maker = static_cast<pid_t>(std::atol(name.substr(name.rfind('.') + 1).c_str()));
+        if (maker > 0 && ::kill(maker, 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove_all(entry.path(), ignored);
+        }
+    }
+}
+
 VolumeCache::VolumeCache(std::string folder)
     : folder_(folder.empty() ? defaultFolder() : std::move(folder))
 {
@@ -34,6 +54,7 @@ std::string VolumeCache::volume(const std::string& key, bool fresh,
         return done.string();
     }
     fs::create_directories(folder_);
+    removeAbandoned(key);
     const fs::path partial =
         fs::path(folder_) / ("." + key + ".partial." + std::to_string(::getpid()));
     fs::remove_all(partial);

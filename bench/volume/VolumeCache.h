@@ -20,5 +20,7 @@ public:
                        const std::function<void(const std::string& folder)>& make) const;
 
 private:
+    void removeAbandoned(const std::string& key) const;
+
     std::string folder_;
 };

@@ -1,6 +1,6 @@
-#include "runner/MapWatcher.h"
+#include "MapWatcher.h"
 
-#include "runner/ProcessRun.h"
+#include "ProcessRun.h"
 
 #include <poll.h>
 #include <sys/wait.h>

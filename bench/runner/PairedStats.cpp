@@ -1,4 +1,4 @@
-#include "runner/PairedStats.h"
+#include "PairedStats.h"
 
 #include <algorithm>
 

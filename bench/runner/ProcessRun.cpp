@@ -1,4 +1,4 @@
-#include "runner/ProcessRun.h"
+#include "ProcessRun.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -23,10 +23,10 @@
 // Exit status: 0 measured (whether or not the goal was met), 2 bad usage,
 // 3 the outputs differ, 4 a run failed.
 
-#include "runner/MapWatcher.h"
-#include "runner/PairedStats.h"
-#include "runner/ProcessRun.h"
-#include "runner/XServer.h"
+#include "MapWatcher.h"
+#include "PairedStats.h"
+#include "ProcessRun.h"
+#include "XServer.h"
 
 #include <sys/wait.h>
 

@@ -1,4 +1,4 @@
-#include "runner/XServer.h"
+#include "XServer.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,9 +1,9 @@
-#include "volume/ApplicationVolume.h"
+#include "ApplicationVolume.h"
 
-#include "volume/InfoPlistMaker.h"
-#include "volume/Rng.h"
-#include "volume/VolumeWriter.h"
-#include "volume/WorkerPool.h"
+#include "InfoPlistMaker.h"
+#include "Rng.h"
+#include "VolumeWriter.h"
+#include "WorkerPool.h"
 
 #include <algorithm>
 #include <map>

@@ -1,9 +1,9 @@
-#include "volume/DiskVolume.h"
+#include "DiskVolume.h"
 
-#include "volume/InfoPlistMaker.h"
-#include "volume/Rng.h"
-#include "volume/VolumeWriter.h"
-#include "volume/WorkerPool.h"
+#include "InfoPlistMaker.h"
+#include "Rng.h"
+#include "VolumeWriter.h"
+#include "WorkerPool.h"
 
 #include <algorithm>
 #include <vector>

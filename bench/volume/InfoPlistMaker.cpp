@@ -1,6 +1,6 @@
-#include "volume/InfoPlistMaker.h"
+#include "InfoPlistMaker.h"
 
-#include "volume/Rng.h"
+#include "Rng.h"
 
 #include <plist/plist.h>
 

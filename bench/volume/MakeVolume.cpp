@@ -8,10 +8,10 @@
 //
 // Options: --seed S (1), --cache DIR, --threads T (all cores), --fresh.
 
-#include "volume/ApplicationVolume.h"
-#include "volume/DiskVolume.h"
-#include "volume/VolumeCache.h"
-#include "volume/VolumeWriter.h"
+#include "ApplicationVolume.h"
+#include "DiskVolume.h"
+#include "VolumeCache.h"
+#include "VolumeWriter.h"
 
 #include <chrono>
 #include <cstdio>

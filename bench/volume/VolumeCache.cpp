@@ -1,4 +1,4 @@
-#include "volume/VolumeCache.h"
+#include "VolumeCache.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "volume/VolumeWriter.h"
+#include "VolumeWriter.h"
 
 #include "support/TestFinderInfo.h"
 

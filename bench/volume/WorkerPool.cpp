@@ -1,4 +1,4 @@
-#include "volume/WorkerPool.h"
+#include "WorkerPool.h"
 
 #include <atomic>
 #include <exception>

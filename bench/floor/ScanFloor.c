@@ -404,7 +404,9 @@ static char** foldersIn(const char* macPath, size_t* count)
         names[(*count)++] = strdup(entry->d_name);
     }
     closedir(directory);
-    qsort(names, *count, sizeof *names, byName);
+    if (names) {
+        qsort(names, *count, sizeof *names, byName);
+    }
     return names;
 }
 
@@ -546,7 +548,9 @@ static int walk(void)
         }
         free(folder);
     }
-    qsort(bundles.items, bundles.count, sizeof *bundles.items, byName);
+    if (bundles.items) {
+        qsort(bundles.items, bundles.count, sizeof *bundles.items, byName);
+    }
     for (size_t i = 0; i < bundles.count; ++i) {
         puts(bundles.items[i]);
         free(bundles.items[i]);

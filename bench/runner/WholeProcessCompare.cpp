@@ -18,7 +18,7 @@
 //   --goal WHAT<=R    a goal on the median of B/A, WHAT being wall, cpu,
 //   --goal WHAT>=R    peak or faults; repeatable
 //   --env NAME=VALUE  in both programs' environment
-//   --timeout S       for one run (300)
+//   --timeout S       with --window, how long to wait for the window (300)
 //
 // Exit status: 0 measured (whether or not the goal was met), 2 bad usage,
 // 3 the outputs differ, 4 a run failed.

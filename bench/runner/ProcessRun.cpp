@@ -211,12 +211,14 @@ long ProcessRun::exactPeakKiB() const
         }
         int forward = 0;
         if (!optionsSet && WSTOPSIG(status) == SIGTRAP) {
-            // The stop after exec: from here on, stop once more at the exit.
-            ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+            // The stop after the first exec: from here on, stop at the exit,
+            // and tell a later exec (a wrapper script's) from a signal.
+            ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+                     PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
             optionsSet = true;
         } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
             peak = peakKiBOf(pid);
-        } else {
+        } else if (status >> 8 != (SIGTRAP | (PTRACE_EVENT_EXEC << 8))) {
             forward = WSTOPSIG(status);
         }
         ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(forward)));

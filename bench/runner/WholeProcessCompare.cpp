@@ -18,6 +18,7 @@
 //   --goal WHAT<=R    a goal on the median of B/A, WHAT being wall, cpu,
 //   --goal WHAT>=R    peak or faults; repeatable
 //   --env NAME=VALUE  in both programs' environment
+//   --cpu LIST        run both on these processors only ("3", "2,3")
 //   --timeout S       with --window, how long to wait for the window (300)
 //
 // Exit status: 0 measured (whether or not the goal was met), 2 bad usage,
@@ -28,6 +29,7 @@
 #include "ProcessRun.h"
 #include "XServer.h"
 
+#include <sched.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -62,6 +64,7 @@ struct Options {
     };
     std::vector<Goal> goals;
     std::vector<std::string> environment;
+    std::string cpus;
     double timeout = 300;
     std::vector<std::string> a, b;
 };
@@ -126,6 +129,8 @@ Options parse(int argc, char** argv)
             o.goals.push_back(goal(value("--goal")));
         } else if (option == "--env") {
             o.environment.push_back(value("--env"));
+        } else if (option == "--cpu") {
+            o.cpus = value("--cpu");
         } else if (option == "--timeout") {
             o.timeout = std::atof(value("--timeout").c_str());
         } else {
@@ -309,6 +314,20 @@ void printRow(const char* label, const std::string& name, const std::vector<doub
                 s.median, s.q1, s.q3, s.min, s.max);
 }
 
+// This runner and so every program it starts, on the processors listed.
+void pinTo(const std::string& list)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::istringstream in(list);
+    for (std::string cpu; std::getline(in, cpu, ',');) {
+        CPU_SET(std::atoi(cpu.c_str()), &set);
+    }
+    if (sched_setaffinity(0, sizeof set, &set) != 0) {
+        throw Failure(badUsage, "cannot run on processors " + list);
+    }
+}
+
 int compare(const Options& options)
 {
     std::unique_ptr<XServer> server;
@@ -321,6 +340,10 @@ int compare(const Options& options)
         withDisplay.environment.insert(withDisplay.environment.begin(),
                                        {"DISPLAY=" + server->display(), "QT_QPA_PLATFORM=xcb",
                                         "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+    }
+    // After the X server has started, so that it keeps every processor.
+    if (!options.cpus.empty()) {
+        pinTo(options.cpus);
     }
     Subject a(options.a, withDisplay, watcher.get());
     Subject b(options.b, withDisplay, watcher.get());
@@ -379,15 +402,18 @@ int compare(const Options& options)
     std::map<std::string, double> medianRatio;
     for (const Ratio& r : all) {
         const Spread s = Spread::of(ratios(*r.a, *r.b));
-        const double medianA = Spread::of(*r.a).median;
-        const double ofMedians = medianA > 0 ? Spread::of(*r.b).median / medianA : 0;
+        const Spread ofA = Spread::of(*r.a), ofB = Spread::of(*r.b);
+        const double ofMedians = ofA.median > 0 ? ofB.median / ofA.median : 0;
+        // The least disturbed run of each, for a machine busy with other work.
+        const double ofMinimums = ofA.min > 0 ? ofB.min / ofA.min : 0;
         std::printf("B/A %-7s %.3f per pair (quartiles %.3f-%.3f, min-max %.3f-%.3f); "
-                    "ratio of medians %.3f\n",
-                    r.name, s.median, s.q1, s.q3, s.min, s.max, ofMedians);
+                    "ratio of medians %.3f, of minimums %.3f\n",
+                    r.name, s.median, s.q1, s.q3, s.min, s.max, ofMedians, ofMinimums);
         summary += std::string(" ") + r.name + "=" + std::to_string(s.median) + " " + r.name +
                    "_q1=" + std::to_string(s.q1) + " " + r.name + "_q3=" + std::to_string(s.q3) +
                    " " + r.name + "_min=" + std::to_string(s.min) + " " + r.name +
-                   "_max=" + std::to_string(s.max);
+                   "_max=" + std::to_string(s.max) + " " + r.name +
+                   "_of_minimums=" + std::to_string(ofMinimums);
         medianRatio[r.name] = s.median;
     }
     for (const Options::Goal& g : options.goals) {

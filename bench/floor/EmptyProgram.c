@@ -1,0 +1,5 @@
+/* The least a program costs to start: the baseline of start-up comparisons. */
+int main(void)
+{
+    return 0;
+}

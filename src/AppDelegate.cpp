@@ -11,16 +11,18 @@
 
 namespace {
 
-// The window's texts. The commas and exclamation marks are full-width, except
-// in the safe text, which ends in an ASCII one.
-const QString scanningText = QStringLiteral("正在扫描WireLurker病毒...");
-const QString foundText = QStringLiteral("发现了WireLurker病毒，请立即清除！");
-const QString removeTitle = QStringLiteral("立即清除");
-const QString safeText = QStringLiteral("你的电脑是安全的!");
-const QString doneTitle = QStringLiteral("完成");
-const QString scanTitle = QStringLiteral("开始扫描");
-const QString removedText = QStringLiteral("已成功清除WireLurker病毒！");
-const QString readyText = QStringLiteral("WireLurker病毒爆发，一键查杀！");
+// The window's texts, translated as they are shown (tr). The commas and
+// exclamation marks are full-width, except in the safe text, which ends in an
+// ASCII one.
+const char* const scanningText = QT_TRANSLATE_NOOP("AppDelegate", "正在扫描WireLurker病毒...");
+const char* const foundText =
+    QT_TRANSLATE_NOOP("AppDelegate", "发现了WireLurker病毒，请立即清除！");
+const char* const removeTitle = QT_TRANSLATE_NOOP("AppDelegate", "立即清除");
+const char* const safeText = QT_TRANSLATE_NOOP("AppDelegate", "你的电脑是安全的!");
+const char* const doneTitle = QT_TRANSLATE_NOOP("AppDelegate", "完成");
+const char* const scanTitle = QT_TRANSLATE_NOOP("AppDelegate", "开始扫描");
+const char* const removedText = QT_TRANSLATE_NOOP("AppDelegate", "已成功清除WireLurker病毒！");
+const char* const readyText = QT_TRANSLATE_NOOP("AppDelegate", "WireLurker病毒爆发，一键查杀！");
 
 } // namespace
 
@@ -81,7 +83,7 @@ void AppDelegate::startScan()
 {
     operateButton->setEnabled(false);
     animationView->startScanAnimation(nullptr);
-    resultTextField->setText(scanningText);
+    resultTextField->setText(tr(scanningText));
     kit::GlobalQueue::async([this, self = QPointer<AppDelegate>(this)] { runScan(self); });
 }
 
@@ -109,12 +111,12 @@ void AppDelegate::finishScan()
     animationView->stopScanAnimation(found);
     operateButton->setEnabled(true);
     if (found) {
-        resultTextField->setText(foundText);
-        operateButton->setTitle(removeTitle);
+        resultTextField->setText(tr(foundText));
+        operateButton->setTitle(tr(removeTitle));
         operateButton->setTag(Found);
     } else {
-        resultTextField->setText(safeText);
-        operateButton->setTitle(doneTitle);
+        resultTextField->setText(tr(safeText));
+        operateButton->setTitle(tr(doneTitle));
         operateButton->setTag(Safe);
     }
 }
@@ -143,15 +145,15 @@ void AppDelegate::finishRemoval(bool succeeded)
     if (!succeeded)
         return;
     animationView->showDefatulsState();
-    operateButton->setTitle(scanTitle);
+    operateButton->setTitle(tr(scanTitle));
     operateButton->setTag(Ready);
-    resultTextField->setText(removedText);
+    resultTextField->setText(tr(removedText));
 }
 
 void AppDelegate::resetToReady()
 {
     animationView->showDefatulsState();
-    operateButton->setTitle(scanTitle);
+    operateButton->setTitle(tr(scanTitle));
     operateButton->setTag(Ready);
-    resultTextField->setText(readyText);
+    resultTextField->setText(tr(readyText));
 }

@@ -1,5 +1,10 @@
 #include "cli/CommandLine.h"
 
+#include "Version.h"
+
+#include <algorithm>
+#include <utility>
+
 CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments)
 {
     CommandLine commandLine;
@@ -8,9 +13,12 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments
     if (arguments.empty()) {
         return fail("no command given");
     }
-    for (const std::string& argument : arguments) {
-        if (argument == "-h" || argument == "--help") {
-            commandLine.action = Action::Help;
+    // Asked for anywhere, help and the version are all that is done.
+    for (const auto& [option, action] : {std::pair{"--help", Action::Help},
+                                         {"-h", Action::Help},
+                                         {"--version", Action::Version}}) {
+        if (std::find(arguments.begin(), arguments.end(), option) != arguments.end()) {
+            commandLine.action = action;
             return Parsed{commandLine, {}};
         }
     }
@@ -61,7 +69,7 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments
 const char* CommandLine::usage()
 {
     return R"(Usage: wirelurker-cli scan [--root DIR] [--traces] [--remove] [--json]
-       wirelurker-cli --help
+  or:  wirelurker-cli --help | --version
 
 Looks for the WireLurker malware: the files it installs, the leftovers it is
 known by, and the applications it has infected.
@@ -95,6 +103,7 @@ known by, and the applications it has infected.
                "refused", "vanished", "changed since the scan" or "permission")
                or "kept" (the removal stopped before it: authorization refused)
   -h, --help   show this help
+  --version    show the version
 
 Without --json, one line per finding: CATEGORY<TAB>PATH, in scan order
 (malicious, suspicious, apps, traces). Control characters and backslashes in
@@ -107,4 +116,9 @@ Exit status: 0 nothing found (or, with --remove, nothing left), 1 something
 found (or left), 2 bad usage or an error ("authorization refused" when the
 administrator dialog was refused).
 )";
+}
+
+std::string CommandLine::version()
+{
+    return std::string("wirelurker-cli ") + wirelurkerVersion + "\n";
 }

@@ -10,6 +10,7 @@ struct CommandLine {
     enum class Action {
         Scan,
         Help,
+        Version,
         // The tool's own privileged step of an offline removal: one finding,
         // deleted inside the volume the same confined way. Run only by the
         // tool itself, through the privileged launcher.
@@ -30,6 +31,10 @@ struct CommandLine {
     struct Parsed;
     static Parsed parse(const std::vector<std::string>& arguments);
     static const char* usage();
+    // "wirelurker-cli VERSION", a line of its own.
+    static std::string version();
+    // What follows the one line of a usage error, rather than the whole usage.
+    static constexpr const char* tryHelp = "Try 'wirelurker-cli --help'.";
 
     static constexpr const char* removeFromVolumeCommand = "remove-from-volume";
 };

@@ -221,12 +221,15 @@ int main(int argc, char** argv)
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const CommandLine::Parsed parsed = CommandLine::parse(arguments);
     if (!parsed.commandLine) {
-        std::cerr << "wirelurker-cli: " << parsed.error << "\n\n" << CommandLine::usage();
+        std::cerr << "wirelurker-cli: " << parsed.error << '\n' << CommandLine::tryHelp << '\n';
         return failed;
     }
     switch (parsed.commandLine->action) {
     case CommandLine::Action::Help:
         std::cout << CommandLine::usage();
+        return nothingFound;
+    case CommandLine::Action::Version:
+        std::cout << CommandLine::version();
         return nothingFound;
     case CommandLine::Action::RemoveFromVolume:
         return runRemoveFromVolume(*parsed.commandLine);

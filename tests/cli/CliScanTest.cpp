@@ -71,20 +71,31 @@ TEST(CliScan, BadUsageAndBadRootsExitTwoWithAMessage)
 {
     TempTree mac;
     mac.writeFile("/file");
-    const std::pair<std::vector<std::string>, std::string> cases[] = {
+    const std::pair<std::vector<std::string>, std::string> badRoots[] = {
         {{"scan", "--root", mac.path("/missing")},
          "--root " + mac.path("/missing") + ": No such file or directory"},
         {{"scan", "--root", mac.path("/file")},
          "--root " + mac.path("/file") + ": not a directory"},
-        {{"scan", "--frobnicate"}, "unknown option '--frobnicate'"},
-        {{}, "no command given"},
     };
-    for (const auto& [arguments, message] : cases) {
+    for (const auto& [arguments, message] : badRoots) {
         const ProgramRun run = cli(arguments);
         EXPECT_EQ(run.exitStatus, 2);
         EXPECT_EQ(run.standardOutput, "");
         EXPECT_NE(run.standardError.find("wirelurker-cli: " + message), std::string::npos)
             << run.standardError;
+    }
+    // Bad usage is one line and a pointer to the help, not the help itself.
+    const std::pair<std::vector<std::string>, std::string> badUsage[] = {
+        {{"scan", "--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"scna"}, "unknown command 'scna'"},
+        {{}, "no command given"},
+    };
+    for (const auto& [arguments, message] : badUsage) {
+        const ProgramRun run = cli(arguments);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_EQ(run.standardError,
+                  "wirelurker-cli: " + message + "\nTry 'wirelurker-cli --help'.\n");
     }
 }
 
@@ -92,7 +103,19 @@ TEST(CliScan, HelpDescribesTheOptionsAndExitStatuses)
 {
     const ProgramRun run = cli({"--help"});
     EXPECT_EQ(run.exitStatus, 0);
-    for (const char* word : {"scan", "--root DIR", "--json", "Exit status: 0 nothing found"}) {
+    for (const char* word :
+         {"scan", "--root DIR", "--json", "--version", "Exit status: 0 nothing found"}) {
         EXPECT_NE(run.standardOutput.find(word), std::string::npos) << word;
+    }
+}
+
+TEST(CliScan, VersionIsOneLineWhereverItIsAskedFor)
+{
+    for (const auto& arguments : {std::vector<std::string>{"--version"},
+                                  std::vector<std::string>{"scan", "--json", "--version"}}) {
+        const ProgramRun run = cli(arguments);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.standardOutput, "wirelurker-cli " WIRELURKER_VERSION "\n");
+        EXPECT_EQ(run.standardError, "");
     }
 }

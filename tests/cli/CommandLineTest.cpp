@@ -29,6 +29,8 @@ TEST(CommandLine, AcceptsTheScanAndItsOptions)
     }
     EXPECT_EQ(parse({"scan", "--bogus", "--help"}).commandLine->action, CommandLine::Action::Help);
     EXPECT_EQ(parse({"-h"}).commandLine->action, CommandLine::Action::Help);
+    EXPECT_EQ(parse({"scan", "--bogus", "--version"}).commandLine->action,
+              CommandLine::Action::Version);
 }
 
 TEST(CommandLine, RefusesBadUsageWithAReason)

@@ -64,28 +64,24 @@ TEST(SafeFontWithName, FallsBackToTheSystemFontOfTheSameSize)
     EXPECT_EQ(Extension::safeFontWithName(QString(), 9.5), systemFontAt(9.5));
 }
 
+// Both fonts come with scripts/install-deps, so the test does not depend on
+// what else a machine has installed: the window's own Chinese face, and a
+// family with a bold face for the "Family Style" form.
 TEST(SafeFontWithName, FindsAnInstalledFamilyAndAFaceByItsFullName)
 {
-    const QStringList families = QFontDatabase::families();
-    ASSERT_FALSE(families.isEmpty()) << "no fonts installed";
-    const QString family = families.front();
+    const QString family = QStringLiteral("WenQuanYi Micro Hei");
+    ASSERT_TRUE(QFontDatabase::families().contains(family)) << "fonts-wqy-microhei is missing";
     const QFont byFamily = Extension::safeFontWithName(family, 21);
-    EXPECT_EQ(QFontInfo(byFamily).family(), QFontInfo(QFont(family)).family());
+    EXPECT_EQ(QFontInfo(byFamily).family(), family);
     EXPECT_DOUBLE_EQ(byFamily.pointSizeF(), 21);
 
-    // "Family Style", as faces are named: a family with a bold face.
-    for (const QString& candidate : families) {
-        for (const QString& style : QFontDatabase::styles(candidate)) {
-            if (style != QStringLiteral("Bold"))
-                continue;
-            const QFont face = Extension::safeFontWithName(candidate + QStringLiteral(" Bold"), 15);
-            EXPECT_EQ(QFontInfo(face).family(), candidate);
-            EXPECT_TRUE(QFontInfo(face).bold());
-            EXPECT_DOUBLE_EQ(face.pointSizeF(), 15);
-            return;
-        }
-    }
-    GTEST_SKIP() << "no installed family has a bold face";
+    const QString bold = QStringLiteral("DejaVu Sans");
+    ASSERT_TRUE(QFontDatabase::styles(bold).contains(QStringLiteral("Bold")))
+        << "fonts-dejavu-core is missing";
+    const QFont face = Extension::safeFontWithName(bold + QStringLiteral(" Bold"), 15);
+    EXPECT_EQ(QFontInfo(face).family(), bold);
+    EXPECT_TRUE(QFontInfo(face).bold());
+    EXPECT_DOUBLE_EQ(face.pointSizeF(), 15);
 }
 
 TEST(IntlFontWithSize, IsHelveticaNeueThinOrTheSystemFont)

@@ -21,6 +21,7 @@
 // or with --answer when given. The transcript gets what the agent showed, and a
 // line "killed: PATH" when a --root-process (started as root, as PATH 600)
 // dies of SIGKILL. The exit code is COMMAND's; 77 when not run as root.
+// SIGTERM ends the run and all it started.
 
 #include <crypt.h>
 #include <fcntl.h>
@@ -473,8 +474,16 @@ int main(int argc, char** argv)
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         _exit(runInside(*options, work));
     }
+    // Told to stop (SIGTERM), it ends the machine first, so nothing is left.
+    struct sigaction stop {};
+    stop.sa_handler = [](int) {};
+    sigaction(SIGTERM, &stop, nullptr);
     int status = 0;
-    while (waitpid(inside, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(inside, &status, 0) < 0) {
+        if (errno != EINTR) {
+            break;
+        }
+        kill(inside, SIGKILL);
     }
     rmdir(work);
     return exitCodeOf(status);

@@ -43,7 +43,9 @@ public:
 
     // Removes every finding of a scan (results may be null: nothing found yet)
     // and kills the processes that run from them (HXRemovalPass); false when
-    // authorization was refused or a finding is still on disk afterwards.
+    // authorization was refused, or a finding is still on disk or a process
+    // may still run from one afterwards. Why rights could not be had goes to
+    // the system log.
     static bool cleanFiles(const ScanResult* results);
 
 private:

@@ -462,17 +462,26 @@ int main(int argc, char** argv)
     if (!mkdtemp(work)) {
         fail("mkdtemp");
     }
-    if (unshare(CLONE_NEWPID) != 0) {
-        rmdir(work);
-        std::cerr << "polkit-sandbox: no namespaces here; skipped\n";
-        return skipped;
-    }
+    // The namespaces are a child's: a process that has unshared its process
+    // namespace can start no more threads, as a sanitizer's leak check must.
     const pid_t inside = fork();
     if (inside == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (unshare(CLONE_NEWPID) != 0) {
+            std::cerr << "polkit-sandbox: no namespaces here; skipped\n";
+            _exit(skipped);
+        }
         // The first process of the new namespace: when it goes, so does every
         // process in it, and it goes when we do.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        _exit(runInside(*options, work));
+        const pid_t first = fork();
+        if (first == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            _exit(runInside(*options, work));
+        }
+        int status = 0;
+        while (waitpid(first, &status, 0) < 0 && errno == EINTR) {
+        }
+        _exit(exitCodeOf(status));
     }
     // Told to stop (SIGTERM), it ends the machine first, so nothing is left.
     struct sigaction stop {};

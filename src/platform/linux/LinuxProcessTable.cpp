@@ -99,6 +99,11 @@ public:
 
     std::optional<std::string> firstArgument() override
     {
+        // A kernel thread, or a process that has ended, has no executable
+        // and no arguments either; only one the caller may not look at does.
+        if (!executableLink() && linkError_ == ENOENT) {
+            return std::nullopt;
+        }
         const std::string cmdline = std::string(name_) + "/cmdline";
         const UniqueFd fd(::openat(procFd_, cmdline.c_str(), O_RDONLY | O_CLOEXEC));
         char buffer[firstLinkBuffer];
@@ -147,6 +152,7 @@ private:
         if (!linkRead_) {
             const std::string exe = std::string(name_) + "/exe";
             link_ = readLink(procFd_, exe.c_str());
+            linkError_ = link_ ? 0 : errno;
             linkRead_ = true;
         }
         return link_;
@@ -204,6 +210,7 @@ private:
     ProcessTable::ProcessId id_;
     char name_[16];
     bool linkRead_ = false;
+    int linkError_ = 0;
     std::optional<std::string> link_;
     bool pinTried_ = false;
     bool pidfdsMissing_ = false;

@@ -125,7 +125,8 @@ bool TreeRemoval::list(Folder& folder)
 {
     folder.pending.clear();
     folder.listed = true;
-    if (::lseek(folder.fd.get(), 0, SEEK_SET) < 0) {
+    // Read again from the start when it filled while it was emptied.
+    if (folder.rereads > 0 && ::lseek(folder.fd.get(), 0, SEEK_SET) < 0) {
         return false;
     }
     alignas(LinuxDirent64) char buffer[listingBufferSize];

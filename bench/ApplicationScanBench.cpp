@@ -2,22 +2,37 @@
 // bundles, beside a baseline that does only the raw work of visiting them: a
 // walk of the application folder with fstatat on every entry, and reading each
 // Info.plist. Target: the scan within 1.5 times the baseline.
+//
+// Beside them, what reading an Info.plist costs safely (only a regular file
+// opened, through O_PATH, fstat and a reopen; our own one-pass reader) and
+// what it costs without those guards (the file opened for reading at once and
+// parsed whole by libplist). Target: the difference at most 3% of the scan.
 
 #include "WireLurkerScan/HXWireLurkerScan.h"
+#include "platform/linux/InfoPlist.h"
 #include "support/RootedTree.h"
 #include "support/TestPlists.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
+#include <plist/plist.h>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -28,6 +43,7 @@ public:
         for (int i = 0; i < bundles; ++i) {
             const std::string name = "App" + std::to_string(i);
             const std::string bundle = "/Applications/" + name + ".app";
+            infoPlists_.push_back(bundle + "/Contents/Info.plist");
             tree_.writeFile(bundle + "/Contents/Info.plist",
                             TestPlists::xml({{"CFBundleExecutable", name},
                                              {"CFBundleIdentifier", "com.example." + name},
@@ -37,9 +53,11 @@ public:
         }
     }
     const RootedTree& tree() const { return tree_; }
+    const std::vector<std::string>& infoPlists() const { return infoPlists_; }
 
 private:
     RootedTree tree_;
+    std::vector<std::string> infoPlists_;
 };
 
 SyntheticMac& mac(int bundles)
@@ -148,6 +166,108 @@ void BM_ScanApp(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The same Info.plist files read as before the guards: opened for reading
+// straight away inside the root, checked afterwards, and handed whole to
+// libplist, whose top-level strings are copied out.
+std::string unguardedRead(int root, const std::string& path)
+{
+    open_how how{};
+    how.flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+    const int fd = static_cast<int>(syscall(SYS_openat2, root, path.c_str(), &how, sizeof how));
+    struct stat status {};
+    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return {};
+    }
+    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    benchmark::DoNotOptimize(read(fd, bytes.data(), bytes.size()));
+    close(fd);
+    return bytes;
+}
+
+std::map<std::string, std::string> libplistStrings(const std::string& bytes)
+{
+    std::map<std::string, std::string> strings;
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+    plist_dict_iter iterator = nullptr;
+    if (root && plist_get_node_type(root) == PLIST_DICT) {
+        plist_dict_new_iter(root, &iterator);
+    }
+    for (char* key = nullptr; iterator; std::free(key)) {
+        plist_t value = nullptr;
+        key = nullptr;
+        plist_dict_next_item(root, iterator, &key, &value);
+        if (!key) {
+            break;
+        }
+        std::uint64_t length = 0;
+        const char* text = value && plist_get_node_type(value) == PLIST_STRING
+                               ? plist_get_string_ptr(value, &length)
+                               : nullptr;
+        if (text) {
+            strings.emplace(key, std::string(text, length));
+        }
+    }
+    std::free(iterator);
+    plist_free(root);
+    return strings;
+}
+
+std::optional<std::string> guardedRead(const platform::FileSystem& fileSystem,
+                                       const std::string& path)
+{
+    const auto bytes = fileSystem.readFile(path, platform::InfoPlist::maximumSize);
+    return platform::InfoPlist::executableName(bytes.value_or(""));
+}
+
+// Each Info.plist read both ways in turn, the order swapped from one bundle to
+// the next, each read timed on its own: the two see the same machine at the
+// same moment, which separate benchmarks on a busy machine do not.
+void BM_InfoPlists_GuardedAndUnguarded(benchmark::State& state)
+{
+    const SyntheticMac& synthetic = mac(static_cast<int>(state.range(0)));
+    const platform::FileSystem& fileSystem = synthetic.tree().fileSystem();
+    const int root = open(synthetic.tree().root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    using Clock = std::chrono::steady_clock;
+    // Guarded; unguarded; and opened unguarded but read with our reader, which
+    // tells the reopen's cost from the reader's.
+    const std::function<void(const std::string&)> ways[] = {
+        [&](const std::string& path) { benchmark::DoNotOptimize(guardedRead(fileSystem, path)); },
+        [&](const std::string& path) {
+            benchmark::DoNotOptimize(libplistStrings(unguardedRead(root, path)));
+        },
+        [&](const std::string& path) {
+            benchmark::DoNotOptimize(
+                platform::InfoPlist::executableName(unguardedRead(root, path)));
+        },
+    };
+    constexpr std::size_t wayCount = std::size(ways);
+    std::array<Clock::duration, wayCount> spent{};
+    std::size_t first = 0;
+    for (auto _ : state) {
+        for (const std::string& path : synthetic.infoPlists()) {
+            for (std::size_t turn = 0; turn < wayCount; ++turn) {
+                const std::size_t way = (first + turn) % wayCount;
+                const auto start = Clock::now();
+                ways[way](path);
+                spent[way] += Clock::now() - start;
+            }
+            first = (first + 1) % wayCount;
+        }
+    }
+    close(root);
+    const double reads = static_cast<double>(state.iterations() * state.range(0));
+    const char* names[] = {"guarded_us", "unguarded_us", "reopenless_us"};
+    for (std::size_t way = 0; way < wayCount; ++way) {
+        state.counters[names[way]] =
+            std::chrono::duration<double, std::micro>(spent[way]).count() / reads;
+    }
+}
+
 BENCHMARK(BM_Baseline_WalkAndReadInfoPlists)
     ->Arg(100)
     ->Arg(1000)
@@ -159,6 +279,11 @@ BENCHMARK(BM_Baseline_WalkReadAndStatSignPaths)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanApp)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InfoPlists_GuardedAndUnguarded)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 // Prints, after the usual table, each scan time as a ratio of its baseline.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -172,6 +297,11 @@ public:
                 continue;
             }
             times_[run.run_name.str()] = run.GetAdjustedRealTime();
+            for (const char* counter : {"guarded_us", "unguarded_us", "reopenless_us"}) {
+                if (const auto found = run.counters.find(counter); found != run.counters.end()) {
+                    counters_[run.run_name.str() + "/" + counter] = found->second;
+                }
+            }
         }
     }
     void Finalize() override
@@ -187,10 +317,31 @@ public:
                 }
             }
         }
+        // The guards' cost per bundle, as a share of the scan's time per bundle.
+        for (const char* size : {"100", "1000", "10000"}) {
+            const std::string reads = std::string("BM_InfoPlists_GuardedAndUnguarded/") + size;
+            const auto guarded = counters_.find(reads + "/guarded_us");
+            const auto unguarded = counters_.find(reads + "/unguarded_us");
+            const auto reopenless = counters_.find(reads + "/reopenless_us");
+            const auto scan = times_.find(std::string("BM_ScanApp/") + size);
+            if (guarded == counters_.end() || unguarded == counters_.end() ||
+                reopenless == counters_.end() || scan == times_.end()) {
+                continue;
+            }
+            // Scan times are in milliseconds for the whole tree.
+            const double scanPerBundle = scan->second * 1000 / std::stod(size);
+            const auto share = [&](double us) { return 100 * us / scanPerBundle; };
+            std::printf("guards' cost / scanApp, %5s bundles: %+.1f%% (the reopen %+.1f%%, the "
+                        "reader %+.1f%%; the scan %.1f us a bundle)\n",
+                        size, share(guarded->second - unguarded->second),
+                        share(guarded->second - reopenless->second),
+                        share(reopenless->second - unguarded->second), scanPerBundle);
+        }
     }
 
 private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> counters_;
 };
 
 } // namespace

@@ -21,7 +21,7 @@ PvGradientView::~PvGradientView() = default;
 
 void PvGradientView::awakeFromNib()
 {
-    setColorArray({HEX::colorWithHex(0xFCFDFD), HEX::colorWithHex(0xFCFDFD)});
+    setColorArray({HEX::colorWithHex(HEX::windowWhite), HEX::colorWithHex(HEX::windowWhite)});
     setAngle(90.0f);
 }
 

@@ -1,6 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "AppDelegate.h"
+#include "Common/Extesion/NSColor+Extension.h"
 #include "Controller/MainWindow/HXOpaqueWindow.h"
 #include "platform/kit/Interface.h"
 
@@ -12,7 +13,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
 #include <QSvgRenderer>
 
 namespace {
@@ -24,17 +24,11 @@ const QString windowTitle = QStringLiteral("WireLurker Scanner");
 // The window is made with the shell's shortest title bar above this
 // rectangle and keeps its frame when the bar grows to 40 points on waking;
 // so the rectangle leaves room for the difference below the content.
-// The window opens in the middle of the main screen.
 QRect contentRectFor(QSize content)
 {
     const int shortestBar = static_cast<int>(kit::TitleBarWindow::minimumTitleBarHeight);
     const int growth = static_cast<int>(HXOpaqueWindow::titleBarHeightInPoints) - shortestBar;
-    QRect rect(QPoint(0, 0), content + QSize(0, growth));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect frame = rect.adjusted(0, -shortestBar, 0, 0);
-        rect.translate(screen->availableGeometry().center() - frame.center());
-    }
-    return rect;
+    return {QPoint(0, shortestBar), content + QSize(0, growth)};
 }
 
 // Drawn here rather than through Qt's SVG icon plugin, which would be loaded
@@ -65,8 +59,11 @@ void loadMainMenu(kit::Interface& nib)
     auto* window = nib.add(std::make_unique<HXOpaqueWindow>(
         contentRectFor(content->size()), windowStyle, kit::BackingStoreType::Buffered, false));
     window->setWindowTitle(windowTitle);
-    window->setBackgroundColor(QColor(0xFC, 0xFD, 0xFD));
+    window->setBackgroundColor(HEX::colorWithHex(HEX::windowWhite));
     window->setContentView(content);
+    window->setDefaultButton(ui.operateButton);
+    // In the middle of the main screen, and all of its title bar on it.
+    window->center();
 
     auto* delegate = nib.add(std::make_unique<AppDelegate>());
     delegate->operateButton = ui.operateButton;

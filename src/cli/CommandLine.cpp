@@ -104,8 +104,11 @@ known by, and the applications it has infected.
                {"findings": [...]} with, for each finding, its "category", its
                "path" and its "status": "removed", "left" (with a "reason":
                "refused", "vanished", "changed since the scan", "permission" or
-               "error")
-               or "kept" (the removal stopped before it: authorization refused)
+               "error") or "kept" (the removal stopped before it: authorization
+               refused). The output is always valid UTF-8: a path that is not
+               UTF-8 has each byte that is not part of a UTF-8 character written
+               as the escape of U+DC00 plus the byte, \udc80 to \udcff, which
+               gives the byte back (Python: os.fsencode of the decoded string)
   -h, --help   show this help
   --version    show the version
 

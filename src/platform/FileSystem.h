@@ -42,10 +42,18 @@ public:
     // Whether anything exists at the path, following a final symbolic link:
     // false for a missing path, a dangling link and a path the user may not reach.
     virtual bool exists(const std::string& path) const = 0;
+    // Whether anything exists at the relative path inside the directory: the
+    // folders on the way are looked up beneath it, so a ".." or a link that
+    // would leave it finds nothing, and so does an absolute path; the item
+    // itself is looked up as exists() does, a final link followed.
+    virtual bool existsBeneath(const std::string& directory,
+                               const std::string& relativePath) const = 0;
     // Whether the path, following a final link, is a directory the user may reach.
     virtual bool isDirectory(const std::string& path) const = 0;
     // The contents of a regular file, or none when it is missing, unreadable,
-    // not a regular file or larger than maxBytes.
+    // not a regular file or larger than maxBytes. Nothing but a regular file
+    // is ever opened for reading: a FIFO, a socket or a device is answered
+    // without being opened.
     virtual std::optional<std::string> readFile(const std::string& path,
                                                 std::size_t maxBytes) const = 0;
     // The entries of a directory without "." and "..", in no particular order;

@@ -73,6 +73,10 @@ std::optional<std::string> replacingPercentEscapes(std::string_view text)
     std::string decoded;
     decoded.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // A path holds no NUL, whether escaped or not.
+        if (text[i] == '\0') {
+            return std::nullopt;
+        }
         if (text[i] != '%') {
             decoded += text[i];
             continue;

@@ -28,7 +28,8 @@ std::string fileURLWithPath(std::string_view path, bool isDirectory);
 // URL has no path part.
 std::optional<std::string> copyPath(std::string_view url);
 // stringByReplacingPercentEscapesUsingEncoding: with UTF-8: none when an escape
-// is malformed, decodes to NUL, or the result is not UTF-8.
+// is malformed, the text holds NUL or an escape decodes to it, or the result
+// is not UTF-8.
 std::optional<std::string> replacingPercentEscapes(std::string_view text);
 
 } // namespace platform

@@ -2,7 +2,9 @@
 // its operate button is clicked with xdotool, and the window is read back
 // from screenshots. The scan is this machine's own (it only looks), with
 // the findings planted in the temporary home; as root, once more in a
-// private mount namespace with a finding in a system folder.
+// private mount namespace with a finding in a system folder. Then the window
+// as a desktop treats it, bare and under a window manager (openbox): its one
+// size, drags, keys, corners and where it opens at twice the pixel density.
 
 #include "support/TempTree.h"
 
@@ -18,11 +20,18 @@
 #include <QScreen>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -110,10 +119,13 @@ Picture pictureIn(const QImage& window)
 // The program, started for the test and stopped when the test ends.
 class Scanner {
 public:
-    Scanner(const QString& home, const QStringList& command)
+    Scanner(const QString& home, const QStringList& command,
+            const QStringList& extraEnvironment = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
+        for (const QString& setting : extraEnvironment)
+            environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(command.front(), command.mid(1));
@@ -186,10 +198,25 @@ public:
     }
 
     QRect frame() const { return frame_; }
+    QString windowId() const { return id_; }
+    // Where the window is now.
+    QRect frameNow()
+    {
+        readGeometry(id_);
+        return frame_;
+    }
+    // Waits for the program to end; its exit status, or none.
+    std::optional<int> exitStatusWithin(int timeoutMs)
+    {
+        if (!process_.waitForFinished(timeoutMs) || process_.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        return process_.exitCode();
+    }
 
 private:
     bool readGeometry(const QString& id)
     {
+        id_ = id;
         const Run geometry = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
                                                              QStringLiteral("--shell"), id});
         const auto value = [&](const char* key) {
@@ -203,12 +230,141 @@ private:
 
     QProcess process_;
     QRect frame_;
+    QString id_;
 };
 
 QString scannerProgram()
 {
     return QStringLiteral(WIRELURKER_SCANNER);
 }
+
+bool xdotool(const QStringList& arguments)
+{
+    return run(QStringLiteral("xdotool"), arguments).exitCode == 0;
+}
+
+QStringList at(QPoint p)
+{
+    return {QString::number(p.x()), QString::number(p.y())};
+}
+
+// The press, a few steps of the pointer and the release, as a hand drags.
+bool dragBy(QPoint from, QPoint by)
+{
+    QStringList steps = QStringList{QStringLiteral("mousemove")} + at(from);
+    steps << QStringLiteral("mousedown") << QStringLiteral("1");
+    for (int i = 1; i <= 4; ++i) {
+        steps << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
+              << at(from + by * i / 4);
+    }
+    steps << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mouseup")
+          << QStringLiteral("1") << QStringLiteral("sleep") << QStringLiteral("0.2");
+    return xdotool(steps);
+}
+
+xcb_connection_t* x11()
+{
+    display();
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_atom_t atom(const char* name)
+{
+    xcb_connection_t* c = x11();
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return found;
+}
+
+// The atoms of a window's property, by name.
+std::vector<std::string> atomNames(xcb_window_t window, const char* property)
+{
+    xcb_connection_t* c = x11();
+    std::vector<std::string> names;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom(property), XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (!reply)
+        return names;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / 4;
+    for (int i = 0; i < count; ++i) {
+        xcb_get_atom_name_reply_t* name =
+            xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr);
+        if (name) {
+            names.emplace_back(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
+            std::free(name);
+        }
+    }
+    std::free(reply);
+    return names;
+}
+
+xcb_window_t rootWindow()
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(x11())).data->root;
+}
+
+// What a pager or a key binding sends the window manager.
+void askForFullscreen(xcb_window_t window)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("_NET_WM_STATE");
+    message.data.data32[0] = 1; // add
+    message.data.data32[1] = atom("_NET_WM_STATE_FULLSCREEN");
+    message.data.data32[3] = 1; // from an application
+    xcb_send_event(x11(), 0, rootWindow(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x11());
+}
+
+// openbox on the test's display for as long as it lives, with its settings
+// and cache in a folder of its own.
+class WindowManager {
+public:
+    explicit WindowManager(const TempTree& tree)
+    {
+        tree.makeDirectory("/openbox");
+        const QString home = QString::fromStdString(tree.path("/openbox"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+            environment.insert(QString::fromLatin1(name), home);
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    }
+    ~WindowManager()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(3000)) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // Waits until it manages the screen: it names itself on the root window.
+    bool running()
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < 10000 && process_.state() != QProcess::NotRunning) {
+            if (!atomNames(rootWindow(), "_NET_SUPPORTED").empty())
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+private:
+    QProcess process_;
+};
 
 class EndToEnd : public testing::Test {
 protected:
@@ -308,4 +464,136 @@ TEST_F(EndToEnd, AsRootAFindingInASystemFolderIsRemovedInAPrivateMountNamespace)
         << "ended on " << nameOf(pictureIn(scanner.screenshot()));
     EXPECT_FALSE(tree.exists("/usr-local/machook"));
     EXPECT_EQ(std::filesystem::exists("/usr/local/machook"), machineHasIt);
+}
+
+// One size, whatever a window manager or a tool asks: bare, the server does
+// as it is told and the program puts its size back; under openbox, the
+// window manager offers no resizing at all.
+TEST_F(EndToEnd, TheWindowKeepsItsOneSizeBareAndUnderAWindowManager)
+{
+    for (const bool managed : {false, true}) {
+        TempTree tree;
+        std::optional<WindowManager> manager;
+        if (managed) {
+            manager.emplace(tree);
+            ASSERT_TRUE(manager->running()) << "openbox did not start";
+        }
+        Scanner scanner(homeIn(tree), {scannerProgram()});
+        ASSERT_TRUE(scanner.windowShown()) << managed;
+        const QSize size = scanner.frame().size();
+        EXPECT_EQ(size, QSize(400, 420)) << managed;
+        if (managed) {
+            const std::vector<std::string> actions =
+                atomNames(scanner.windowId().toUInt(), "_NET_WM_ALLOWED_ACTIONS");
+            EXPECT_FALSE(actions.empty());
+            for (const char* offered : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                        "_NET_WM_ACTION_MAXIMIZE_VERT"})
+                EXPECT_EQ(std::count(actions.begin(), actions.end(), offered), 0) << offered;
+            // openbox offers fullscreen to every window, sized or not: asked
+            // for, the window goes back to its size.
+            askForFullscreen(scanner.windowId().toUInt());
+            QThread::msleep(500);
+            EXPECT_EQ(scanner.frameNow().size(), size) << "fullscreen";
+        }
+        ASSERT_TRUE(xdotool({QStringLiteral("windowsize"), scanner.windowId(),
+                             QStringLiteral("700"), QStringLiteral("600")}));
+        QThread::msleep(500);
+        EXPECT_EQ(scanner.frameNow().size(), size) << (managed ? "under openbox" : "bare");
+    }
+}
+
+// A press on the operate button stays the button's: dragged off, it neither
+// moves the window nor presses the button. From the background it moves it.
+TEST_F(EndToEnd, UnderAWindowManagerADragFromTheButtonLeavesTheWindowWhereItIs)
+{
+    TempTree tree;
+    WindowManager manager(tree);
+    ASSERT_TRUE(manager.running());
+    Scanner scanner(homeIn(tree), {scannerProgram()});
+    ASSERT_TRUE(scanner.windowShown());
+    ASSERT_TRUE(scanner.waitForPicture(Picture::Defaults, 5000));
+    const QRect start = scanner.frameNow();
+
+    ASSERT_TRUE(dragBy(start.topLeft() + buttonArea.center(), QPoint(160, 90)));
+    EXPECT_EQ(scanner.frameNow(), start);
+    EXPECT_EQ(pictureIn(scanner.screenshot()), Picture::Defaults)
+        << "the release off it pressed it";
+
+    // The window follows the pointer from the drag's first step on: three
+    // of its four steps.
+    const QPoint by(-40, 60);
+    ASSERT_TRUE(dragBy(start.topLeft() + QPoint(40, 200), by));
+    const QPoint moved = scanner.frameNow().topLeft() - start.topLeft();
+    EXPECT_LE((moved - by * 3 / 4).manhattanLength(), 3) << moved.x() << "," << moved.y();
+}
+
+// Return presses the operate button; Ctrl+W closes the window and with it the
+// program, Ctrl+Q quits it.
+TEST_F(EndToEnd, UnderAWindowManagerReturnScansAndTheCloseAndQuitKeysEndTheProgram)
+{
+    TempTree tree;
+    WindowManager manager(tree);
+    ASSERT_TRUE(manager.running());
+    for (const char* ending : {"ctrl+w", "ctrl+q"}) {
+        Scanner scanner(homeIn(tree), {scannerProgram()});
+        ASSERT_TRUE(scanner.windowShown());
+        ASSERT_TRUE(scanner.waitForPicture(Picture::Defaults, 5000));
+        ASSERT_TRUE(xdotool(
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), scanner.windowId()}));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        ASSERT_TRUE(scanner.waitForPicture(Picture::Good)) << "Return scanned nothing";
+
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(ending)}));
+        EXPECT_EQ(scanner.exitStatusWithin(5000), 0) << ending;
+    }
+}
+
+// Without a compositor the window is shaped: the corners outside its rounded
+// top show the desktop, not black; its hairline edge shows against a white
+// desktop.
+TEST_F(EndToEnd, WithoutACompositorTheCornersShowTheDesktopAndTheEdgeShows)
+{
+    TempTree tree;
+    // A white desktop: the root window's own background.
+    xcb_connection_t* c = x11();
+    const std::uint32_t white = xcb_setup_roots_iterator(xcb_get_setup(c)).data->white_pixel;
+    xcb_change_window_attributes(c, rootWindow(), XCB_CW_BACK_PIXEL, &white);
+    xcb_clear_area(c, 0, rootWindow(), 0, 0, 0, 0);
+    xcb_flush(c);
+
+    Scanner scanner(homeIn(tree), {scannerProgram()});
+    ASSERT_TRUE(scanner.windowShown());
+    ASSERT_TRUE(scanner.waitForPicture(Picture::Defaults, 5000));
+    const QImage shot = scanner.screenshot();
+    EXPECT_EQ(shot.pixel(0, 0), qRgb(255, 255, 255)) << "a black corner";
+    EXPECT_EQ(shot.pixel(399, 0), qRgb(255, 255, 255));
+    // The edge, darker than the near-white title bar and background inside it.
+    for (const QPoint p : {QPoint(200, 0), QPoint(0, 200), QPoint(399, 200), QPoint(200, 419)}) {
+        EXPECT_LT(qGray(shot.pixel(p)), 225) << p.x() << "," << p.y();
+        EXPECT_GT(qGray(shot.pixel(p)), 150) << p.x() << "," << p.y();
+    }
+    EXPECT_GT(qGray(shot.pixel(200, 2)), 245);
+    EXPECT_GT(qGray(shot.pixel(2, 200)), 245);
+}
+
+// At twice the pixel density a 400 x 420 window is taller than these screens'
+// 400 points: it opens at their top, title bar and all, bare and managed.
+TEST_F(EndToEnd, AtScaleTwoTheWindowOpensWithItsTitleBarOnScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const bool managed : {false, true}) {
+        TempTree tree;
+        std::optional<WindowManager> manager;
+        if (managed) {
+            manager.emplace(tree);
+            ASSERT_TRUE(manager->running());
+        }
+        Scanner scanner(homeIn(tree), {scannerProgram()}, {QStringLiteral("QT_SCALE_FACTOR=2")});
+        ASSERT_TRUE(scanner.windowShown());
+        const QRect frame = scanner.frame();
+        EXPECT_EQ(frame.size(), QSize(800, 840));
+        EXPECT_EQ(frame.top(), screen.top()) << (managed ? "under openbox" : "bare");
+        EXPECT_GE(frame.left(), screen.left());
+        EXPECT_LE(frame.right(), screen.right());
+    }
 }

@@ -1,7 +1,7 @@
 // The main interface as the program loads it: what it makes, how it connects
 // the controller, and the window it opens with.
 
-#include "kit/KitApplication.h"
+#include "qtsupport/TestApplication.h"
 
 #include "AppDelegate.h"
 #include "Common/Button/HXBlueButton.h"
@@ -17,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScreen>
+#include <QTest>
 
 namespace {
 
@@ -33,7 +36,7 @@ protected:
     }
     ~MainMenu() override { kit::GlobalQueue::waitForDone(); }
 
-    QApplication& application = kitApplication();
+    QApplication& application = testApplication();
     RootedTree tree; // a press scans the test tree
     kit::Interface nib;
     HXOpaqueWindow* window = nullptr;
@@ -122,4 +125,72 @@ TEST_F(MainMenu, TheOperateButtonShowsTheBlueButtonsLooksThroughAScan)
     EXPECT_EQ(button->title(), QStringLiteral("完成"));
     EXPECT_EQ(titleColor(), QColor(0x50, 0xB4, 0x65));
     EXPECT_EQ(button->image(), button->defaultImage());
+}
+
+TEST_F(MainMenu, TheWindowHasAFixedSizeAndOpensInTheMiddleOfTheScreen)
+{
+    EXPECT_EQ(window->size(), QSize(400, 420));
+    EXPECT_EQ(window->minimumSize(), window->size());
+    EXPECT_EQ(window->maximumSize(), window->size());
+    const QRect available = window->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window->frame())) << "the title bar on screen";
+    EXPECT_LE((window->frame().center() - available.center()).manhattanLength(), 1);
+}
+
+TEST_F(MainMenu, ReturnAndEnterPressTheOperateButtonOnlyWhileItCanBePressed)
+{
+    kit::Button& button = *delegate->operateButton;
+    window->makeKeyAndOrderFront();
+    // Active for the widgets too, which is what key equivalents go by.
+    ASSERT_TRUE(runEventLoopUntil([&] { return window->isActiveWindow(); }));
+
+    // A scan is the only way from ready to safe.
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(runEventLoopUntil([&] { return button.tag() == AppDelegate::Safe; }, 10000))
+        << "Return scanned nothing";
+
+    // Disabled, as while a scan runs: the keys press nothing.
+    button.setEnabled(false);
+    QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::qWait(300);
+    EXPECT_EQ(button.tag(), AppDelegate::Safe);
+    button.setEnabled(true);
+
+    QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(runEventLoopUntil([&] { return button.tag() == AppDelegate::Ready; }));
+    EXPECT_EQ(delegate->resultTextField->text(),
+              QStringLiteral("WireLurker病毒爆发\uFF0C一键查杀\uFF01"));
+    window->hide();
+}
+
+// What a screen reader reads: the window by its title, the operate button as
+// a button by its title and the result as text, each following the state.
+TEST_F(MainMenu, AScreenReaderReadsTheWindowTheButtonAndTheResult)
+{
+    const auto read = [](QObject* object) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+        return accessible ? std::pair{accessible->role(), accessible->text(QAccessible::Name)}
+                          : std::pair{QAccessible::NoRole, QString()};
+    };
+    EXPECT_EQ(read(window), std::pair(QAccessible::Window, QStringLiteral("WireLurker Scanner")));
+    EXPECT_EQ(read(delegate->operateButton),
+              std::pair(QAccessible::Button, QStringLiteral("开始扫描")));
+    EXPECT_EQ(read(delegate->resultTextField),
+              std::pair(QAccessible::StaticText,
+                        QStringLiteral("WireLurker病毒爆发\uFF0C一键查杀\uFF01")));
+
+    delegate->operateButton->click();
+    EXPECT_EQ(read(delegate->resultTextField).second, QStringLiteral("正在扫描WireLurker病毒..."));
+    ASSERT_TRUE(runEventLoopUntil([&] { return delegate->operateButton->isEnabled(); }, 10000));
+    EXPECT_EQ(read(delegate->operateButton).second, QStringLiteral("完成"));
+    EXPECT_EQ(read(delegate->resultTextField).second, QStringLiteral("你的电脑是安全的!"));
+
+    // The title bar's buttons are named too, not three nameless buttons.
+    for (auto kind : {kit::TitleBarWindow::WindowButtonKind::Close,
+                      kit::TitleBarWindow::WindowButtonKind::Miniaturize,
+                      kit::TitleBarWindow::WindowButtonKind::Zoom}) {
+        const auto [role, name] = read(window->standardWindowButton(kind));
+        EXPECT_EQ(role, QAccessible::Button);
+        EXPECT_FALSE(name.isEmpty());
+    }
 }

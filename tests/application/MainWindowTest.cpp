@@ -1,7 +1,8 @@
 // The main window: how it is made, its title bar read from pixels, its own
 // drag loop, and the three window-button set-ups.
 
-#include "kit/KitApplication.h"
+#include "qtsupport/MouseEvents.h"
+#include "qtsupport/TestApplication.h"
 
 #include "Controller/MainWindow/HXOpaqueWindow.h"
 #include "platform/kit/NamedImage.h"
@@ -52,7 +53,7 @@ protected:
         ASSERT_TRUE(runEventLoopUntil([&] { return window.drawsAsMainWindow(); }));
     }
 
-    QApplication& application = kitApplication(); // before any widget
+    QApplication& application = testApplication(); // before any widget
     HXOpaqueWindow window;
 };
 
@@ -98,14 +99,6 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override { received.push_back(event->type()); }
 };
-
-void post(QWidget& target, QEvent::Type type, Qt::MouseButtons buttons)
-{
-    const QPointF at(10, 10);
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QCoreApplication::postEvent(&target, new QMouseEvent(type, at, target.mapToGlobal(at), button,
-                                                         buttons, Qt::NoModifier));
-}
 
 } // namespace
 
@@ -167,20 +160,16 @@ TEST_F(MainWindow, TheDragLoopMovesTheWindowByThePointersDisplacementAndTakesThe
             origins.push_back(window.frameOrigin());
             QCursor::setPos(pointer + steps[i]);
             // A press during the loop moves the window like a drag.
-            post(window, i == 1 ? QEvent::MouseButtonPress : QEvent::MouseMove, Qt::LeftButton);
+            postMouse(window, i == 1 ? QEvent::MouseButtonPress : QEvent::MouseMove, {10, 10});
         });
     }
     QTimer::singleShot(80, &window, [&] {
         origins.push_back(window.frameOrigin());
-        post(*background, QEvent::MouseButtonRelease, Qt::NoButton);
+        postMouse(*background, QEvent::MouseButtonRelease, {10, 10});
     });
     // The first drag, from the background to the window, starts the loop.
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(150, 60), QPointF(pointer), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(background, &press);
-    QMouseEvent drag(QEvent::MouseMove, QPointF(150, 100), QPointF(pointer), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &drag);
+    sendMouse(*background, QEvent::MouseButtonPress, {150, 60}, {}, QPointF(pointer));
+    sendMouse(window, QEvent::MouseMove, {150, 100}, {}, QPointF(pointer));
 
     ASSERT_EQ(origins.size(), 4u);
     EXPECT_EQ(origins[0], origin);

@@ -2,8 +2,8 @@
 // grows clockwise from twelve o'clock over two seconds, the pictures, and
 // how stopping hides the arc at once.
 
-#include "kit/KitApplication.h"
-#include "kit/ManualAnimationClock.h"
+#include "qtsupport/ManualAnimationClock.h"
+#include "qtsupport/TestApplication.h"
 
 #include "Controller/DuplicateView/HXDuplicateBackLayer.h"
 #include "Controller/DuplicateView/HXDuplicateDropView.h"
@@ -73,7 +73,7 @@ protected:
         return view.imageLayer()->contents() == kit::NamedImage::imageNamed(picture);
     }
 
-    QApplication& application = kitApplication(); // before any widget
+    QApplication& application = testApplication(); // before any widget
     ManualAnimationClock clock;
     HXDuplicateDropView view;
 };

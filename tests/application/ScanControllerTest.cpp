@@ -3,7 +3,7 @@
 // flag while a scan or a removal runs, and the progress values in order.
 
 #include "ControllerDoubles.h"
-#include "kit/KitApplication.h"
+#include "qtsupport/TestApplication.h"
 
 #include "AppDelegate.h"
 #include "Controller/DuplicateView/HXDuplicateDropView.h"
@@ -155,7 +155,7 @@ protected:
         tree.makeDirectory(cacheFolder);
     }
 
-    QApplication& application = kitApplication(); // before any widget
+    QApplication& application = testApplication(); // before any widget
     RootedTree tree;
     QWidget content;
     RecordingDropView* view;

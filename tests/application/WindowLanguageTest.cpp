@@ -3,7 +3,7 @@
 // English, a Chinese and the C locale.
 
 #include "ControllerDoubles.h"
-#include "kit/KitApplication.h"
+#include "qtsupport/TestApplication.h"
 
 #include "AppDelegate.h"
 #include "app/MainMenu.h"
@@ -171,7 +171,7 @@ protected:
     QString text() const { return delegate->resultTextField->text(); }
     QString title() const { return delegate->operateButton->title(); }
 
-    QApplication& application = kitApplication();
+    QApplication& application = testApplication();
     RootedTree tree;
     kit::Interface nib;
     AppDelegate* delegate = nullptr;

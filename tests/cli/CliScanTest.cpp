@@ -1,5 +1,6 @@
 // wirelurker-cli run as a program on Mac-like trees.
 
+#include "platform/Utf8.h"
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
 #include "support/TestFinderInfo.h"
@@ -118,4 +119,19 @@ TEST(CliScan, VersionIsOneLineWhereverItIsAskedFor)
         EXPECT_EQ(run.standardOutput, "wirelurker-cli " WIRELURKER_VERSION "\n");
         EXPECT_EQ(run.standardError, "");
     }
+}
+
+TEST(CliScan, AHomeWhosePathIsNotUtf8StillGivesValidJson)
+{
+    TempTree machine;
+    const std::string home = "/home\xFF";
+    machine.makeDirectory(home + "/Library/Caches/com.maiyadi.appinstaller");
+    const ProgramRun run =
+        runProgram(WIRELURKER_CLI_PATH, {"scan", "--json"}, {"HOME=" + machine.path(home)});
+    EXPECT_EQ(run.exitStatus, 1) << run.standardError;
+    EXPECT_TRUE(platform::isValidUtf8(run.standardOutput)) << run.standardOutput;
+    EXPECT_NE(run.standardOutput.find("\"" + machine.path("/home") +
+                                      "\\udcff/Library/Caches/com.maiyadi.appinstaller/\""),
+              std::string::npos)
+        << run.standardOutput;
 }

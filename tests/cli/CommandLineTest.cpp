@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ScanReport.h"
+#include "platform/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +73,24 @@ TEST(ScanReport, KeepsEachFindingOnOneLine)
     ScanResult result;
     result.set("apps", {"/Applications/a\nb\x01.app"});
     EXPECT_EQ(ScanReport::json(result), "{\"apps\":[\"/Applications/a\\nb\\u0001.app\"]}\n");
+}
+
+// Paths are bytes, JSON is Unicode: UTF-8 passes through, and each byte of a
+// path that is not UTF-8 is written as U+DC00 plus the byte.
+TEST(ScanReport, WritesValidJsonForPathsThatAreNotUtf8)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/Users/j\xC3\xB6rg/\xE6\x96\x87", "\"/Users/j\xC3\xB6rg/\xE6\x96\x87\""},
+        {"/Users/\xFF", "\"/Users/\\udcff\""},
+        {"/a\xE2\x82/b", "\"/a\\udce2\\udc82/b\""},      // a sequence cut short
+        {"/\xED\xA0\x80", "\"/\\udced\\udca0\\udc80\""}, // an encoded surrogate
+        {"/\xC0\xAF", "\"/\\udcc0\\udcaf\""},            // an overlong "/"
+        {"/\x80\xC3\xA9", "\"/\\udc80\xC3\xA9\""},
+    };
+    for (const auto& [path, json] : cases) {
+        ScanResult result;
+        result.set("apps", {path});
+        EXPECT_EQ(ScanReport::json(result), "{\"apps\":[" + json + "]}\n") << path;
+        EXPECT_TRUE(platform::isValidUtf8(ScanReport::json(result))) << path;
+    }
 }

@@ -8,10 +8,12 @@
 #include "platform/kit/GlobalQueue.h"
 #include "platform/kit/Interface.h"
 #include "platform/kit/NibObject.h"
+#include "platform/kit/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -150,4 +152,42 @@ TEST(ApplicationMain, ReopenAsksTheDelegateAndShowsTheWindowWhenItAgrees)
                  [](const std::string& entry) { return entry.starts_with("reopen"); });
     EXPECT_EQ(asked, (std::vector<std::string>{"reopen, visible", "reopen, none visible",
                                                "reopen, none visible"}));
+}
+
+TEST(ApplicationMain, TheQuitKeysEndTheApplicationAndTheCloseKeysOnlyTheWindow)
+{
+    // Still running half a second after the keys: that status.
+    constexpr int stillRunning = 5;
+    struct Case {
+        QKeySequence keys;
+        int status;
+    };
+    for (const Case& c : {Case{QKeySequence(Qt::CTRL | Qt::Key_Q), 0},
+                          Case{QKeySequence(Qt::CTRL | Qt::Key_W), stillRunning}}) {
+        const std::string keys = c.keys.toString().toStdString();
+        journal.clear();
+        bool windowOpen = true;
+        const int status = run([&](kit::Interface& nib) {
+            auto* window = nib.add(std::make_unique<kit::Window>(
+                QRect(100, 100, 300, 200), kit::TitledWindowMask | kit::ClosableWindowMask,
+                kit::BackingStoreType::Buffered, false));
+            // Another window, so that closing the main one alone does not quit.
+            auto* other = nib.add(std::make_unique<QWidget>());
+            other->show();
+            auto* delegate = nib.add(std::make_unique<Delegate>());
+            nib.setMainWindow(window);
+            nib.setApplicationDelegate(delegate);
+            QTimer::singleShot(0, [&, window] {
+                // Active for the widgets too, which is what key equivalents go by.
+                if (!QTest::qWaitFor([window] { return window->isActiveWindow(); }))
+                    QCoreApplication::exit(3);
+                QTest::keySequence(window, c.keys);
+                windowOpen = window->isVisible();
+                QTimer::singleShot(500, [] { QCoreApplication::exit(stillRunning); });
+            });
+        });
+        EXPECT_EQ(status, c.status) << keys;
+        EXPECT_FALSE(windowOpen) << keys; // quitting closes the windows too
+        EXPECT_NE(std::find(journal.begin(), journal.end(), "terminating"), journal.end()) << keys;
+    }
 }

@@ -1,7 +1,8 @@
 // The platform button's titles and pictures: attributes per range, the plain
 // title uic sets, and the alternate title and picture shown while pressed.
 
-#include "KitApplication.h"
+#include "qtsupport/MouseEvents.h"
+#include "qtsupport/TestApplication.h"
 
 #include "platform/kit/AttributedString.h"
 #include "platform/kit/Button.h"
@@ -9,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-#include <QMouseEvent>
 
 using kit::AttributedString;
 
@@ -32,14 +31,6 @@ QImage rendered(QWidget& widget)
     image.fill(Qt::transparent);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
-}
-
-void send(QWidget& widget, QEvent::Type type, QPointF at)
-{
-    const Qt::MouseButtons held =
-        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &event);
 }
 
 // How many pixels of the image, within the columns given, are mostly this
@@ -89,7 +80,7 @@ TEST(AttributedString, AColourReplacesTheEarlierOneInItsRangeAndKeepsFontAndAlig
 
 TEST(ButtonTitle, PlainAndAttributedTitlesAndTheTextUicSets)
 {
-    kitApplication();
+    testApplication();
     kit::Button button;
     AttributedString coloured(QStringLiteral("开始扫描"));
     coloured.addForegroundColor(red);
@@ -107,7 +98,7 @@ TEST(ButtonTitle, PlainAndAttributedTitlesAndTheTextUicSets)
 
 TEST(ButtonTitle, EachRangeIsDrawnInItsOwnColour)
 {
-    kitApplication();
+    testApplication();
     kit::Button button;
     button.setBordered(false);
     button.resize(160, 60);
@@ -142,7 +133,7 @@ class PressedLook : public testing::TestWithParam<PressedLookCase> {};
 
 TEST_P(PressedLook, ShowsTheAlternatesWhileHeldAndActsOnReleaseInside)
 {
-    kitApplication();
+    testApplication();
     const PressedLookCase& c = GetParam();
     kit::Button button(QStringLiteral("开始扫描"));
     button.setBordered(false);
@@ -155,19 +146,19 @@ TEST_P(PressedLook, ShowsTheAlternatesWhileHeldAndActsOnReleaseInside)
     int actions = 0;
     button.setAction([&](kit::Button*) { ++actions; });
 
-    send(button, QEvent::MouseButtonPress, {50, 20});
+    sendMouse(button, QEvent::MouseButtonPress, {50, 20});
     EXPECT_EQ(button.displayedTitle().string(), c.titleWhilePressed);
     EXPECT_EQ(rendered(button).pixelColor(22, 4), c.pictureWhilePressed);
-    send(button, QEvent::MouseButtonRelease, {50, 20});
+    sendMouse(button, QEvent::MouseButtonRelease, {50, 20});
     EXPECT_EQ(actions, 1);
     EXPECT_EQ(button.displayedTitle().string(), QStringLiteral("开始扫描"));
     EXPECT_EQ(rendered(button).pixelColor(22, 4), red);
 
     // Released outside: the pressed look goes and no action is sent.
-    send(button, QEvent::MouseButtonPress, {50, 20});
-    send(button, QEvent::MouseMove, {150, 20});
+    sendMouse(button, QEvent::MouseButtonPress, {50, 20});
+    sendMouse(button, QEvent::MouseMove, {150, 20});
     EXPECT_EQ(button.displayedTitle().string(), QStringLiteral("开始扫描"));
-    send(button, QEvent::MouseButtonRelease, {150, 20});
+    sendMouse(button, QEvent::MouseButtonRelease, {150, 20});
     EXPECT_EQ(actions, 1);
 }
 
@@ -180,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Button, PressedLook,
 
 TEST(ButtonPicture, IsDrawnCentredAtItsSizeAndShrunkToFit)
 {
-    kitApplication();
+    testApplication();
     kit::Button button;
     button.setBordered(false);
     button.resize(100, 40);

@@ -1,30 +1,18 @@
 // The platform button: tag, title, enabled flag and action, and the hooks a
 // subclass with an enabled flag of its own relies on.
 
-#include "KitApplication.h"
+#include "qtsupport/MouseEvents.h"
+#include "qtsupport/TestApplication.h"
 
 #include "platform/kit/Button.h"
 
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <vector>
 
 namespace {
-
-void click(QWidget& widget)
-{
-    const QPointF inside(widget.width() / 2.0, widget.height() / 2.0);
-    const QPointF global = widget.mapToGlobal(inside);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &release);
-}
 
 void pressSpace(QWidget& widget)
 {
@@ -71,7 +59,7 @@ public:
 
 TEST(Button, KeepsItsTagAndTitleAndSendsItsActionWithItselfAsSender)
 {
-    kitApplication();
+    testApplication();
     Controller controller;
     kit::Button button;
     EXPECT_EQ(button.tag(), 0);
@@ -83,21 +71,21 @@ TEST(Button, KeepsItsTagAndTitleAndSendsItsActionWithItselfAsSender)
 
     button.setAction(&controller, &Controller::operateAction);
     button.resize(80, 30);
-    click(button);
+    sendClick(button);
     button.click();
     EXPECT_EQ(controller.senders, (std::vector<QObject*>{&button, &button}));
 }
 
 TEST(Button, ADisabledButtonSendsNothing)
 {
-    kitApplication();
+    testApplication();
     int actions = 0;
     kit::Button button(QStringLiteral("完成"));
     button.setAction([&](kit::Button*) { ++actions; });
     button.resize(80, 30);
     button.setEnabled(false);
     EXPECT_FALSE(button.isEnabled());
-    click(button);
+    sendClick(button);
     button.click();
     button.sendAction();
     EXPECT_EQ(actions, 0);
@@ -109,7 +97,7 @@ TEST(Button, ADisabledButtonSendsNothing)
 
 TEST(Button, ASubclassWithItsOwnFlagRefusesMouseAndKeyboardWhileTheControlStaysEnabled)
 {
-    kitApplication();
+    testApplication();
     OwnFlagButton button;
     button.resize(80, 30);
     button.setAction([&](kit::Button*) { ++button.actions; });
@@ -118,13 +106,13 @@ TEST(Button, ASubclassWithItsOwnFlagRefusesMouseAndKeyboardWhileTheControlStaysE
     asButton.setEnabled(false);
     EXPECT_FALSE(asButton.isEnabled());
     EXPECT_TRUE(button.controlEnabled());
-    click(button);
+    sendClick(button);
     pressSpace(button);
     button.click(); // a programmatic click is refused as well
     EXPECT_EQ(button.actions, 0);
 
     asButton.setEnabled(true);
-    click(button);
+    sendClick(button);
     EXPECT_EQ(button.actions, 1);
     // What runs after the base class's mouseUp sees the action's effects,
     // as code after [super mouseDown:] does on the Mac.

@@ -1,7 +1,8 @@
 // Taking mouse events off the queue for a drag loop: only the types asked,
 // none reaching the widgets, everything else delivered afterwards.
 
-#include "KitApplication.h"
+#include "qtsupport/MouseEvents.h"
+#include "qtsupport/TestApplication.h"
 
 #include "platform/kit/Application.h"
 
@@ -37,12 +38,10 @@ protected:
 };
 
 // Posts a mouse event as if the widget's top left were at (300, 300) on screen.
-QPointF post(QWidget& target, QEvent::Type type, QPoint at, Qt::MouseButton button,
-             Qt::MouseButtons buttons)
+QPointF post(QWidget& target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
 {
     const QPointF global = QPointF(at) + QPointF(300, 300);
-    QCoreApplication::postEvent(
-        &target, new QMouseEvent(type, QPointF(at), global, button, buttons, Qt::NoModifier));
+    postMouse(target, type, QPointF(at), buttons, global);
     return global;
 }
 
@@ -58,13 +57,13 @@ TEST(EventTracking, TheMaskOfTheDragLoopIsAppKits)
 
 TEST(EventTracking, TakesTheEventsAskedInOrderAndHoldsTheRestBack)
 {
-    kitApplication();
+    testApplication();
     Recorder widget;
     widget.resize(100, 100);
 
     // (Qt 6 mouse events made together share their points until delivered,
     // so screen positions are checked on an event queued alone.)
-    const QPointF dragAt = post(widget, QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::LeftButton);
+    const QPointF dragAt = post(widget, QEvent::MouseMove, {10, 10}, Qt::LeftButton);
     QCoreApplication::postEvent(&widget,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
     const auto first = kit::Application::nextEventMatchingMask(dragMask);
@@ -74,8 +73,8 @@ TEST(EventTracking, TakesTheEventsAskedInOrderAndHoldsTheRestBack)
     EXPECT_EQ(first->screenLocation, dragAt);
     EXPECT_EQ(first->receiver, &widget);
 
-    post(widget, QEvent::MouseButtonPress, {12, 12}, Qt::LeftButton, Qt::LeftButton);
-    post(widget, QEvent::MouseButtonRelease, {20, 15}, Qt::LeftButton, Qt::NoButton);
+    post(widget, QEvent::MouseButtonPress, {12, 12}, Qt::LeftButton);
+    post(widget, QEvent::MouseButtonRelease, {20, 15}, Qt::NoButton);
     const auto second = kit::Application::nextEventMatchingMask(dragMask);
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(second->type, kit::EventType::LeftMouseDown);
@@ -94,10 +93,10 @@ TEST(EventTracking, TakesTheEventsAskedInOrderAndHoldsTheRestBack)
 
 TEST(EventTracking, GivesNoneWhenTheTimeRunsOut)
 {
-    kitApplication();
+    testApplication();
     Recorder widget;
     widget.setMouseTracking(true);
-    post(widget, QEvent::MouseMove, {1, 1}, Qt::NoButton, Qt::NoButton); // hovering: not asked
+    post(widget, QEvent::MouseMove, {1, 1}, Qt::NoButton); // hovering: not asked
     EXPECT_FALSE(kit::Application::nextEventMatchingMask(dragMask, std::chrono::milliseconds(30)));
     EXPECT_EQ(widget.received, (std::vector<QEvent::Type>{QEvent::MouseMove}));
 }

@@ -1,7 +1,7 @@
 // On a screen of backing scale 2: named pictures come at that scale, and a
 // layer given that contents scale shows them at their size in points, sharp.
 
-#include "KitApplication.h"
+#include "qtsupport/TestApplication.h"
 
 #include "platform/kit/Layer.h"
 #include "platform/kit/LayerHostView.h"
@@ -12,10 +12,7 @@
 
 TEST(HiDpi, APictureLayerShowsANamedPictureAtItsNaturalSize)
 {
-    // Set here rather than in the test's environment, before the one
-    // application of this program starts.
-    qputenv("QT_SCALE_FACTOR", "2");
-    kitApplication();
+    // QT_SCALE_FACTOR=2 comes from the test's environment.
     ASSERT_EQ(kit::Screen::mainBackingScaleFactor(), 2.0);
 
     const QImage dot = kit::NamedImage::imageNamed(QStringLiteral("dot")); // 20 x 10 points

@@ -2,7 +2,7 @@
 // from twelve o'clock clockwise, contents placement and scale, order and
 // hiding.
 
-#include "KitApplication.h"
+#include "qtsupport/TestApplication.h"
 
 #include "platform/kit/BezierPath.h"
 #include "platform/kit/Layer.h"
@@ -46,7 +46,7 @@ protected:
         return image;
     }
 
-    QApplication& application = kitApplication(); // before any widget
+    QApplication& application = testApplication(); // before any widget
     kit::LayerHostView host;
 };
 

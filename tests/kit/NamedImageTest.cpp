@@ -1,6 +1,6 @@
 // Pictures by name from the resources: found, scaled, or quietly absent.
 
-#include "KitApplication.h"
+#include "qtsupport/TestApplication.h"
 
 #include "platform/kit/NamedImage.h"
 
@@ -45,7 +45,7 @@ private:
 
 TEST(NamedImage, AnSvgIsRenderedAtItsNaturalSizeTimesTheScale)
 {
-    kitApplication();
+    testApplication();
     const QImage once = NamedImage::imageNamed(QStringLiteral("dot"), 1.0);
     ASSERT_FALSE(once.isNull());
     EXPECT_EQ(once.size(), QSize(20, 10));
@@ -63,7 +63,7 @@ TEST(NamedImage, AnSvgIsRenderedAtItsNaturalSizeTimesTheScale)
 
 TEST(NamedImage, APngKeepsItsSizeInPointsAndPrefersItsSharperFormAboveScaleOne)
 {
-    kitApplication();
+    testApplication();
     const QImage plain = NamedImage::imageNamed(QStringLiteral("square"), 1.0);
     ASSERT_FALSE(plain.isNull());
     EXPECT_EQ(plain.size(), QSize(8, 8));
@@ -85,7 +85,7 @@ TEST(NamedImage, APngKeepsItsSizeInPointsAndPrefersItsSharperFormAboveScaleOne)
 
 TEST(NamedImage, AMissingNameGivesNoImageAndNoMessage)
 {
-    kitApplication();
+    testApplication();
     MessageCatcher catcher;
     for (const char* name : {"defaults-that-is-not-there", "missing.png", "missing.svg", ""})
         EXPECT_TRUE(NamedImage::imageNamed(QString::fromUtf8(name)).isNull()) << name;

@@ -1,6 +1,6 @@
 // The main and global queues: where tasks run and in which order.
 
-#include "KitApplication.h"
+#include "qtsupport/TestApplication.h"
 
 #include "platform/kit/GlobalQueue.h"
 #include "platform/kit/MainQueue.h"
@@ -15,7 +15,7 @@
 
 TEST(Queues, MainQueueTasksRunOnTheMainThreadInTheOrderPosted)
 {
-    QApplication& application = kitApplication();
+    QApplication& application = testApplication();
     std::vector<int> order;
     bool allOnMainThread = true;
     const auto record = [&](int n) {
@@ -45,7 +45,7 @@ TEST(Queues, MainQueueTasksRunOnTheMainThreadInTheOrderPosted)
 
 TEST(Queues, GlobalQueueTasksRunOffTheMainThreadConcurrently)
 {
-    QApplication& application = kitApplication();
+    QApplication& application = testApplication();
     std::mutex mutex;
     std::vector<QThread*> threads;
     std::atomic<int> running = 0, mostAtOnce = 0;

@@ -2,7 +2,8 @@
 // colours, the drawing callback and its clipping path, drags, and custom
 // window buttons with their groups.
 
-#include "KitApplication.h"
+#include "qtsupport/MouseEvents.h"
+#include "qtsupport/TestApplication.h"
 
 #include "platform/kit/TitleBarWindow.h"
 #include "platform/kit/WindowButton.h"
@@ -42,7 +43,7 @@ public:
 
 class TitleBar : public testing::Test {
 protected:
-    TitleBar() { kitApplication(); }
+    TitleBar() { testApplication(); }
 
     static QImage rendered(QWidget& widget)
     {
@@ -50,26 +51,6 @@ protected:
         image.fill(Qt::transparent);
         widget.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         return image;
-    }
-
-    static void mouse(QWidget& target, QEvent::Type type, QPoint at, QPointF global,
-                      Qt::MouseButtons buttons)
-    {
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(at), global, button, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(&target, &event);
-    }
-
-    // The pointer's screen position moves with it, whatever the window does.
-    static void drag(QWidget& target, QPoint from, QPoint to)
-    {
-        const QPointF origin = target.mapToGlobal(QPointF(from));
-        const auto global = [&](QPoint p) { return origin + QPointF(p - from); };
-        const QPoint middle = from + (to - from) / 2;
-        mouse(target, QEvent::MouseButtonPress, from, global(from), Qt::LeftButton);
-        mouse(target, QEvent::MouseMove, middle, global(middle), Qt::LeftButton);
-        mouse(target, QEvent::MouseMove, to, global(to), Qt::LeftButton);
-        mouse(target, QEvent::MouseButtonRelease, to, global(to), Qt::NoButton);
     }
 };
 
@@ -153,16 +134,18 @@ TEST_F(TitleBar, TheCallbackPaintsInYUpSpaceWithTheRoundedClipAndTheShellPaintsN
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(image.pixel(199, 0)), 0);
     EXPECT_LT(qAlpha(image.pixel(1, 0)), 255); // the arc passes through this one
-    EXPECT_TRUE(isColour(image.pixel(0, 39), Qt::blue));
-    EXPECT_TRUE(isColour(image.pixel(199, 39), Qt::blue));
-    EXPECT_TRUE(isColour(image.pixel(0, 20), QColor(0xFC, 0xFD, 0xFD)));
+    // (Inside the one-point edge the shell draws around the frame.)
+    EXPECT_TRUE(isColour(image.pixel(1, 39), Qt::blue));
+    EXPECT_TRUE(isColour(image.pixel(198, 39), Qt::blue));
+    EXPECT_TRUE(isColour(image.pixel(1, 20), QColor(0xFC, 0xFD, 0xFD)));
     EXPECT_TRUE(isColour(image.pixel(4, 1), QColor(0xFC, 0xFD, 0xFD), 40));
 
-    // A callback that paints nothing leaves the bar clear: no background of the shell's.
+    // A callback that paints nothing leaves the bar clear inside the edge: no
+    // background of the shell's.
     window.setTitleBarDrawingBlock([](bool, const QRectF&, const kit::CGPath&, QPainter&) {});
-    EXPECT_EQ(
-        countPixels(rendered(window), QRect(0, 0, 200, 40), [](QRgb p) { return qAlpha(p) != 0; }),
-        0);
+    const QImage bare = rendered(window);
+    for (const QRect inside : {QRect(4, 1, 192, 39), QRect(1, 4, 198, 36)})
+        EXPECT_EQ(countPixels(bare, inside, [](QRgb p) { return qAlpha(p) != 0; }), 0);
     // Without a callback the shell paints its own.
     window.setTitleBarDrawingBlock(nullptr);
     EXPECT_EQ(qAlpha(rendered(window).pixel(100, 20)), 255);
@@ -178,7 +161,7 @@ TEST_F(TitleBar, TheTitleIsShownOnlyWhenAskedAndInTheActiveColourOnlyWhileActive
     window.setTitleBarDrawingBlock([](bool, const QRectF& rect, const kit::CGPath&, QPainter& p) {
         p.fillRect(rect, Qt::white);
     });
-    const QRect bar(80, 0, 140, 40);
+    const QRect bar(80, 1, 140, 39); // below the edge
     const auto reddish = [](QRgb p) { return qRed(p) > 180 && qGreen(p) < 100 && qBlue(p) < 100; };
     const auto greyish = [](QRgb p) {
         return qRed(p) < 235 && std::abs(qRed(p) - qGreen(p)) < 12 &&
@@ -210,16 +193,16 @@ TEST_F(TitleBar, DragsInTheBarReachTheWindowOnlyWhileItIsMovableByItsBackground)
     const QPointF start = window.frameOrigin();
 
     // Not movable: the bar moves the window itself, following the pointer.
-    drag(window, QPoint(150, 20), QPoint(180, 30));
+    sendDrag(window, QPointF(150, 20), QPointF(180, 30));
     EXPECT_EQ(window.drags, 0);
     EXPECT_EQ(window.frameOrigin(), start + QPointF(30, 10));
 
     window.setMovableByWindowBackground(true);
-    drag(window, QPoint(150, 20), QPoint(160, 20));
+    sendDrag(window, QPointF(150, 20), QPointF(160, 20));
     EXPECT_EQ(window.drags, 2);
 
     // Drags on the content view travel up to the window as well.
-    drag(*window.contentView(), QPoint(50, 50), QPoint(60, 60));
+    sendDrag(*window.contentView(), QPointF(50, 50), QPointF(60, 60));
     EXPECT_EQ(window.drags, 4);
     window.hide();
 }
@@ -330,5 +313,65 @@ TEST_F(TitleBar, ButtonsOfAGroupRollOverTogetherWithinFourPointsOfAnyOfThem)
 
     QCursor::setPos(minimise->mapToGlobal(QPoint(7, 8)));
     ASSERT_TRUE(runEventLoopUntil([&] { return close->look() == Look::Rollover; }));
+    window.hide();
+}
+
+// Not composited, as on X11 without a compositing manager.
+class UncompositedWindow : public TitleBarWindow {
+public:
+    using TitleBarWindow::TitleBarWindow;
+    bool composited = false;
+
+protected:
+    bool isComposited() const override { return composited; }
+};
+
+TEST_F(TitleBar, AHairlineEdgeGoesRoundTheFrameAndOnlyAnUncompositedWindowIsShaped)
+{
+    UncompositedWindow window(QRect(100, 100, 200, 120), allStyles, // 200 x 142 with the bar
+                              kit::BackingStoreType::Buffered, false);
+    window.setTitleBarHeight(40);
+    window.setBackgroundColor(Qt::white);
+    window.setTitleBarDrawingBlock(
+        [](bool, const QRectF& rect, const kit::CGPath& clip, QPainter& p) {
+            p.setClipPath(clip.toPainterPath());
+            p.fillRect(rect, Qt::white);
+        });
+    // Content that reaches the frame's edge all round.
+    window.contentView()->setAutoFillBackground(true);
+    QPalette palette = window.contentView()->palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    window.contentView()->setPalette(palette);
+
+    // The edge is a fifth of black over white, also where the content lies;
+    // one point in, the window's own paint.
+    const QColor edge(204, 204, 204);
+    QImage image(window.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    window.render(&image, QPoint(), QRegion(),
+                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    ASSERT_EQ(image.height(), 142);
+    for (QPoint p : {QPoint(100, 0), QPoint(0, 20), QPoint(199, 20), QPoint(0, 100),
+                     QPoint(199, 100), QPoint(100, 141), QPoint(0, 141)})
+        EXPECT_TRUE(isColour(image.pixel(p), edge, 4)) << p.x() << "," << p.y();
+    EXPECT_TRUE(isColour(image.pixel(100, 1), Qt::white));
+    EXPECT_TRUE(isColour(image.pixel(1, 100), Qt::red));
+    EXPECT_TRUE(isColour(image.pixel(100, 140), Qt::red));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0); // outside the rounded corner, clear
+
+    // Uncomposited: the shape leaves the corners out, and only them.
+    window.show();
+    const QRegion shape = window.mask();
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(199, 0)));
+    for (QPoint p : {QPoint(4, 0), QPoint(0, 4), QPoint(100, 0), QPoint(0, 141), QPoint(199, 141)})
+        EXPECT_TRUE(shape.contains(p)) << p.x() << "," << p.y();
+    EXPECT_EQ(shape.boundingRect(), window.rect());
+    window.hide();
+
+    // Composited: the clear corners show what lies behind; no shape.
+    window.composited = true;
+    window.show();
+    EXPECT_TRUE(window.mask().isEmpty());
     window.hide();
 }

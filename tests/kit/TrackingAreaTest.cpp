@@ -2,7 +2,8 @@
 // pointer crosses an area's edge, which options make an area send, crossings
 // held back during a press, and the call to lay the areas out again.
 
-#include "KitApplication.h"
+#include "qtsupport/MouseEvents.h"
+#include "qtsupport/TestApplication.h"
 
 #include "platform/kit/Button.h"
 #include "platform/kit/TrackingArea.h"
@@ -10,9 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-#include <QEnterEvent>
-#include <QMouseEvent>
 
 #include <string>
 #include <vector>
@@ -38,25 +36,6 @@ protected:
     void mouseExited(QEvent*) override { notices += "exit "; }
 };
 
-void enter(QWidget& widget, QPointF at)
-{
-    QEnterEvent event(at, at, widget.mapToGlobal(at));
-    QCoreApplication::sendEvent(&widget, &event);
-}
-
-void leave(QWidget& widget)
-{
-    QEvent event(QEvent::Leave);
-    QCoreApplication::sendEvent(&widget, &event);
-}
-
-void mouse(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButtons held)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, widget.mapToGlobal(at), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &event);
-}
-
 struct OptionsCase {
     const char* name;
     unsigned options;
@@ -74,11 +53,11 @@ class TrackingOptions : public testing::TestWithParam<OptionsCase> {};
 
 TEST_P(TrackingOptions, DecideWhetherAnAreaOverTheBoundsSendsNotices)
 {
-    kitApplication();
+    testApplication();
     RecordingButton button;
     button.addTrackingArea(TrackingArea(QRectF(button.rect()), GetParam().options));
-    enter(button, {50, 20});
-    leave(button);
+    sendEnter(button, {50, 20});
+    sendLeave(button);
     EXPECT_EQ(button.notices, GetParam().notices);
 }
 
@@ -94,10 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TrackingArea, NoAreaNoNoticesAndARemovedAreaFallsSilent)
 {
-    kitApplication();
+    testApplication();
     RecordingButton button;
-    enter(button, {50, 20});
-    leave(button);
+    sendEnter(button, {50, 20});
+    sendLeave(button);
     EXPECT_EQ(button.notices, "");
 
     const TrackingArea area(QRectF(button.rect()), enterAndExitAlways);
@@ -105,38 +84,38 @@ TEST(TrackingArea, NoAreaNoNoticesAndARemovedAreaFallsSilent)
     EXPECT_EQ(button.trackingAreas(), std::vector<TrackingArea>{area});
     button.removeTrackingArea(area);
     EXPECT_TRUE(button.trackingAreas().empty());
-    enter(button, {50, 20});
-    leave(button);
+    sendEnter(button, {50, 20});
+    sendLeave(button);
     EXPECT_EQ(button.notices, "");
 }
 
 TEST(TrackingArea, APartOfTheButtonNoticesTheEdgeAsThePointerMoves)
 {
-    kitApplication();
+    testApplication();
     RecordingButton button;
     button.addTrackingArea(TrackingArea(QRectF(0, 0, 50, 40), enterAndExitAlways));
-    enter(button, {80, 20}); // in the button, outside the area
+    sendEnter(button, {80, 20}); // in the button, outside the area
     EXPECT_EQ(button.notices, "");
-    mouse(button, QEvent::MouseMove, {20, 20}, Qt::NoButton);
+    sendMouse(button, QEvent::MouseMove, {20, 20}, Qt::NoButton);
     EXPECT_EQ(button.notices, "enter ");
-    mouse(button, QEvent::MouseMove, {70, 20}, Qt::NoButton);
+    sendMouse(button, QEvent::MouseMove, {70, 20}, Qt::NoButton);
     EXPECT_EQ(button.notices, "enter exit ");
 }
 
 TEST(TrackingArea, AnAreaAddedUnderThePointerSendsNoEnterButDoesSendTheExit)
 {
-    kitApplication();
+    testApplication();
     RecordingButton button;
-    enter(button, {50, 20});
+    sendEnter(button, {50, 20});
     button.addTrackingArea(TrackingArea(QRectF(button.rect()), enterAndExitAlways));
     EXPECT_EQ(button.notices, "");
-    leave(button);
+    sendLeave(button);
     EXPECT_EQ(button.notices, "exit ");
 }
 
 TEST(TrackingArea, CrossingsDuringAPressArriveAfterTheRelease)
 {
-    kitApplication();
+    testApplication();
     RecordingButton button;
     int actions = 0;
     button.setAction([&](kit::Button*) {
@@ -144,18 +123,18 @@ TEST(TrackingArea, CrossingsDuringAPressArriveAfterTheRelease)
         EXPECT_EQ(button.notices, "enter "); // the exit has not come yet
     });
     button.addTrackingArea(TrackingArea(QRectF(0, 0, 50, 40), enterAndExitAlways));
-    enter(button, {20, 20});
-    mouse(button, QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton);
-    mouse(button, QEvent::MouseMove, {70, 20}, Qt::LeftButton);
+    sendEnter(button, {20, 20});
+    sendMouse(button, QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton);
+    sendMouse(button, QEvent::MouseMove, {70, 20}, Qt::LeftButton);
     EXPECT_EQ(button.notices, "enter ");
-    mouse(button, QEvent::MouseButtonRelease, {70, 20}, Qt::NoButton);
+    sendMouse(button, QEvent::MouseButtonRelease, {70, 20}, Qt::NoButton);
     EXPECT_EQ(actions, 1); // released inside the button, if outside the area
     EXPECT_EQ(button.notices, "enter exit ");
 }
 
 TEST(TrackingArea, TheButtonIsAskedToLayItsAreasOutWhenShownAndResized)
 {
-    kitApplication();
+    testApplication();
     RecordingButton button;
     button.show();
     const int whenShown = button.layouts;

@@ -2,8 +2,8 @@
 // the event loop, and a stroke-end change animates over the transaction's
 // duration unless its actions are disabled.
 
-#include "KitApplication.h"
-#include "ManualAnimationClock.h"
+#include "qtsupport/ManualAnimationClock.h"
+#include "qtsupport/TestApplication.h"
 
 #include "platform/kit/MainQueue.h"
 #include "platform/kit/ShapeLayer.h"
@@ -19,7 +19,7 @@ class ImplicitTransaction : public testing::Test {
 protected:
     ImplicitTransaction()
     {
-        kitApplication();
+        testApplication();
         Transaction::flush();
     }
     ~ImplicitTransaction() override { Transaction::flush(); }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using platform::Bundle;
 
 namespace {
@@ -34,8 +36,15 @@ std::string named(const std::string& name)
     return TestPlists::xml({{"CFBundleExecutable", name}});
 }
 
-const std::string bigPlist =
-    TestPlists::xml({{"CFBundleExecutable", "Big"}, {"pad", std::string(1024 * 1024, 'x')}});
+// Padded past a mebibyte, which real Info.plist files never reach.
+const std::string paddedPlist =
+    TestPlists::xml({{"CFBundleExecutable", "Big"}, {"pad", std::string(2 * 1024 * 1024, 'x')}});
+
+// A binary list naming "x\0y", which no XML list can hold.
+const std::string nulNamePlist = TestPlists::RawBinary{
+    {TestPlists::dictionaryObject({1}, {2}), TestPlists::asciiObject("CFBundleExecutable"),
+     TestPlists::asciiObject(
+         std::string("x\0y", 3))}}.bytes();
 
 } // namespace
 
@@ -94,6 +103,28 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Contents/MacOS/x", "usr/bin/Tool"},
                    std::nullopt},
         BundleCase{"NameDotDot", named(".."), {"Contents/MacOS/x"}, std::nullopt},
+        BundleCase{
+            "NameInThisFolder", named("./Tool"), {"Contents/MacOS/Tool"}, "Contents/MacOS/Tool"},
+        BundleCase{"NameInASubfolder",
+                   named("sub//./Tool"),
+                   {"Contents/MacOS/sub/Tool"},
+                   "Contents/MacOS/sub/Tool"},
+        BundleCase{"NameUpAndBackInside",
+                   named("sub/../Tool"),
+                   {"Contents/MacOS/sub/x", "Contents/MacOS/Tool"},
+                   "Contents/MacOS/sub/../Tool"},
+        BundleCase{"NameUpOutOfTheFolder",
+                   named("../../bin/sh"),
+                   {"Contents/MacOS/x", "bin/sh", "Contents/bin/sh"},
+                   std::nullopt},
+        BundleCase{"AbsoluteName",
+                   named("/Applications/Foo.app/Contents/MacOS/Tool"),
+                   {"Contents/MacOS/Tool"},
+                   std::nullopt},
+        BundleCase{"NameHoldingNul",
+                   nulNamePlist,
+                   {"Contents/MacOS/x", "Contents/MacOS/Foo"},
+                   std::nullopt},
         BundleCase{"TruncatedPlist",
                    named("Tool").substr(0, 90),
                    {"Contents/MacOS/Foo"},
@@ -115,10 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "<integer>7</integer></dict></plist>",
                    {"Contents/MacOS/Foo"},
                    "Contents/MacOS/Foo"},
-        BundleCase{"HugePlist",
-                   bigPlist,
+        BundleCase{"PaddedPlist",
+                   paddedPlist,
                    {"Contents/MacOS/Foo", "Contents/MacOS/Big"},
-                   "Contents/MacOS/Foo"}),
+                   "Contents/MacOS/Big"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(BundleOpening, NeedsAnExistingDirectory)
@@ -143,4 +174,39 @@ TEST(BundleOpening, InfoPlistLinksStayInsideTheRoot)
     const auto opened = Bundle::bundleWithPath("/Applications/Foo.app");
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->executablePath(), "/Applications/Foo.app/Contents/MacOS/Foo");
+}
+
+// The folders on the way to a declared name stay inside the executable's
+// folder; the executable itself may be a link, as the Mac's may.
+TEST(BundleOpening, OnlyTheFoldersOnTheWayToTheNameAreConfined)
+{
+    RootedTree tree;
+    const std::string macOS = "/Applications/Foo.app/Contents/MacOS";
+    tree.writeFile("/Applications/Foo.app/Contents/Info.plist",
+                   TestPlists::xml({{"CFBundleExecutable", "out/Tool"}}));
+    tree.writeFile("/usr/bin/Tool");
+    tree.symlink(macOS + "/out", "/usr/bin");
+    EXPECT_FALSE(Bundle::bundleWithPath("/Applications/Foo.app")->executablePath());
+
+    tree.writeFile("/Applications/Bar.app/Contents/Info.plist",
+                   TestPlists::xml({{"CFBundleExecutable", "Tool"}}));
+    tree.symlink("/Applications/Bar.app/Contents/MacOS/Tool", "/usr/bin/Tool");
+    EXPECT_EQ(Bundle::bundleWithPath("/Applications/Bar.app")->executablePath(),
+              "/Applications/Bar.app/Contents/MacOS/Tool");
+}
+
+// An Info.plist past the largest read names no executable: the bundle's own
+// name stands in, as for a missing key.
+TEST(BundleOpening, AnInfoPlistPastTheCapNamesNoExecutable)
+{
+    RootedTree tree;
+    tree.writeFile("/Applications/Foo.app/Contents/MacOS/Foo");
+    tree.writeFile("/Applications/Foo.app/Contents/MacOS/Big");
+    const std::string plist = tree.path("/Applications/Foo.app/Contents/Info.plist");
+    tree.writeFile("/Applications/Foo.app/Contents/Info.plist",
+                   TestPlists::xml({{"CFBundleExecutable", "Big"}}));
+    // Sparse: the size is there without the bytes.
+    ASSERT_EQ(truncate(plist.c_str(), 65 * 1024 * 1024), 0);
+    EXPECT_EQ(Bundle::bundleWithPath("/Applications/Foo.app")->executablePath(),
+              "/Applications/Foo.app/Contents/MacOS/Foo");
 }

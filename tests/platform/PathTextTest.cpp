@@ -70,9 +70,10 @@ TEST(FileURL, EscapesWhatAPathMayNotHoldAndDecodesItBack)
 
 TEST(FileURL, RejectsEscapesThatDoNotDecode)
 {
-    for (const char* bad : {"/a%zz", "/a%4", "/a%", "/a%00b", "/a%FF.app", "/a%C3%28"}) {
+    for (const std::string bad : {"/a%zz", "/a%4", "/a%", "/a%00b", "/a%FF.app", "/a%C3%28"}) {
         EXPECT_FALSE(platform::replacingPercentEscapes(bad)) << bad;
     }
+    EXPECT_FALSE(platform::replacingPercentEscapes(std::string("/a\0b", 4)));
     EXPECT_EQ(platform::copyPath("file://host/a/b/"), "/a/b/");
     EXPECT_FALSE(platform::copyPath("not a url"));
     EXPECT_FALSE(platform::copyPath("file://host-only"));

@@ -2,18 +2,23 @@
 // and homes, all confined to the root.
 
 #include "platform/PathString.h"
+#include "support/OpenWatch.h"
 #include "support/RootedTree.h"
 #include "support/TestFinderInfo.h"
 #include "support/Unprivileged.h"
+#include "support/WithinTime.h"
 
 #include <gtest/gtest.h>
 
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 using platform::FileSystem;
 
@@ -81,15 +86,36 @@ TEST_F(RootedFileSystem, DoesNotSeeWhatTheUserMayNotReach)
     }));
 }
 
+// A FIFO, a socket or a device is answered without being opened: opening
+// one can block, or do what its driver does on open.
 TEST_F(RootedFileSystem, ReadsOnlyRegularFilesWithinTheLimit)
 {
     tree.writeFile("/Info.plist", std::string(64, 'x'));
     tree.makeFifo("/fifo");
     tree.makeDirectory("/folder");
+    tree.symlink("/linked", "/fifo");
+    std::vector<std::string> special{tree.path("/fifo")};
+    // A device of its own, as root can make one: the null device's numbers.
+    const bool haveDevice = mknod(tree.path("/device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    if (haveDevice) {
+        special.push_back(tree.path("/device"));
+    }
+    const OpenWatch watch(special);
+    ASSERT_TRUE(watch.watching());
+
     EXPECT_EQ(fs.readFile("/Info.plist", 64)->size(), 64u);
     EXPECT_FALSE(fs.readFile("/Info.plist", 63));
-    EXPECT_FALSE(fs.readFile("/fifo", 64)); // must not block
     EXPECT_FALSE(fs.readFile("/folder", 64));
+    for (const char* path : {"/fifo", "/linked", "/device"}) {
+        const auto unread = withinSeconds(10, [&] {
+            return !fs.readFile(path, 64) && !FileSystem::native().readFile(tree.path(path), 64);
+        });
+        EXPECT_EQ(unread, std::optional(true)) << path;
+    }
+    EXPECT_FALSE(watch.sawAnOpen());
+    if (!haveDevice) {
+        GTEST_SKIP() << "only root makes a device node; FIFOs were tried";
+    }
 }
 
 TEST_F(RootedFileSystem, ListsEntriesWithTheirKindAndDoesNotFollowLinks)
@@ -169,21 +195,77 @@ TEST_F(RootedFileSystem, TheFinderInfoAttributeComesBeforeTheAppleDoubleFile)
     EXPECT_FALSE(fs.isInvisible("/d/shortAttribute"));
 }
 
-// Off a Mac volume, hidden means what the desktop's file browser hides.
+// More attribute names than one listing holds do not hide the FinderInfo
+// among them. ext4 keeps no more than a block of attributes, so the item
+// lives on tmpfs, which keeps any number.
+TEST(RootedFileSystemAttributes, TheFinderInfoIsFoundAmongManyOtherAttributes)
+{
+    std::string folder = "/dev/shm/wirelurker-attributes-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr) {
+        GTEST_SKIP() << "no /dev/shm to keep many attributes";
+    }
+    const std::string item = folder + "/item";
+    std::ofstream(item).put('x');
+    bool kept = TestFinderInfo::setAttribute(item, TestFinderInfo::record(true));
+    for (int i = 0; kept && i < 200; ++i) {
+        const std::string name = "user.a-long-attribute-name-to-fill-the-list." + std::to_string(i);
+        kept = setxattr(item.c_str(), name.c_str(), "v", 1, 0) == 0;
+    }
+    std::string whyNot;
+    const auto volume = FileSystem::rootedAt(folder, whyNot);
+    const bool invisible = volume && volume->isInvisible("/item");
+    std::filesystem::remove_all(folder);
+    if (!kept) {
+        GTEST_SKIP() << "tmpfs here keeps no user attributes";
+    }
+    EXPECT_TRUE(invisible);
+}
+
+// Off a Mac volume, hidden means what the desktop's file browser hides: a
+// dot name, a name the folder's ".hidden" lists, a regular file named as a
+// backup.
 TEST(NativeFileSystem, HidesWhatTheFileBrowserHides)
 {
     TempTree tree;
     tree.writeFile("/.dotfile");
     tree.writeFile("/listed");
+    tree.writeFile("/last");
+    tree.writeFile("/spaced");
     tree.writeFile("/backup~");
+    tree.makeDirectory("/folder~");
     tree.writeFile("/visible");
     tree.writeFile("/._visible", TestFinderInfo::appleDouble(TestFinderInfo::record(true)));
-    tree.writeFile("/.hidden", "listed\n");
+    tree.writeFile("/.hidden", "listed\nspaced \nmissing\nlast");
+    tree.writeFile("/far/listedLate");
+    // Far past any real list, but a browser reads on to the end.
+    tree.writeFile("/far/.hidden", std::string(3 * 1024 * 1024, '\n') + "listedLate\n");
     const std::pair<const char*, bool> cases[] = {
-        {"/.dotfile", true}, {"/listed", true}, {"/backup~", true}, {"/visible", false}};
+        {"/.dotfile", true}, {"/listed", true},         {"/last", true},
+        {"/spaced", false},  {"/backup~", true},        {"/folder~", false},
+        {"/visible", false}, {"/far/listedLate", true}, {"/missing", false},
+    };
     for (const auto& [path, hidden] : cases) {
         EXPECT_EQ(FileSystem::native().isInvisible(tree.path(path)), hidden) << path;
     }
+}
+
+// A ".hidden" that is a FIFO or leads to an endless device is never opened.
+TEST(NativeFileSystem, AHiddenListThatIsNoFileNeitherBlocksNorReadsForEver)
+{
+    TempTree tree;
+    tree.writeFile("/fifo/Tool");
+    tree.makeFifo("/fifo/.hidden");
+    tree.writeFile("/zero/Tool");
+    tree.symlink("/zero/.hidden", "/dev/zero");
+    const OpenWatch watch({tree.path("/fifo/.hidden")});
+    ASSERT_TRUE(watch.watching());
+    for (const char* path : {"/fifo/Tool", "/zero/Tool"}) {
+        EXPECT_EQ(
+            withinSeconds(10, [&] { return FileSystem::native().isInvisible(tree.path(path)); }),
+            std::optional(false))
+            << path;
+    }
+    EXPECT_FALSE(watch.sawAnOpen());
 }
 
 TEST_F(RootedFileSystem, HomesAreTheUserFoldersOfTheVolume)

@@ -15,6 +15,10 @@ public:
     }
 
     bool exists(const std::string& path) const override { return inner_.exists(path); }
+    bool existsBeneath(const std::string& directory, const std::string& relativePath) const override
+    {
+        return inner_.existsBeneath(directory, relativePath);
+    }
     bool isDirectory(const std::string& path) const override { return inner_.isDirectory(path); }
     std::optional<std::string> readFile(const std::string& path,
                                         std::size_t maxBytes) const override

@@ -1,9 +1,9 @@
 // The colour background view's two fills and the gradient view's gradient
 // and top line, read from pixels; what wakes them; which changes redraw.
 
-#include "ColorNames.h"
-#include "QtPrinters.h"
-#include "TestApplication.h"
+#include "qtsupport/ColorNames.h"
+#include "qtsupport/QtPrinters.h"
+#include "qtsupport/TestApplication.h"
 
 #include "Common/Extesion/NSColor+Extension.h"
 #include "Controller/PvGradientView.h"

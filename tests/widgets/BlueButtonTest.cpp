@@ -2,10 +2,10 @@
 // file and from code, resizing, the grey and green normal looks, and the
 // operate button's life as the scan controller drives it.
 
-#include "ColorNames.h"
-#include "MouseEvents.h"
-#include "QtPrinters.h"
-#include "TestApplication.h"
+#include "qtsupport/ColorNames.h"
+#include "qtsupport/MouseEvents.h"
+#include "qtsupport/QtPrinters.h"
+#include "qtsupport/TestApplication.h"
 
 #include "Common/Button/HXBlueButton.h"
 #include "Common/Button/HXBlueLiteButton.h"
@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -121,6 +124,50 @@ TYPED_TEST(BlueButtons, KeepTheirOutlinesThroughAResizeUntilANormalLookIsRedrawn
     button.showBaseState();
     EXPECT_EQ(outlineColor(button.image()), hex(green));
     EXPECT_EQ(titleColorOf(button.attributedTitle()), hex(green));
+}
+
+TYPED_TEST(BlueButtons, WithTheFocusTheyShowARingInTheirOwnColourInsideTheOutline)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto* button = new TypeParam(&window);
+    button->setGeometry(20, 20, 140, 42);
+    button->setBordered(false);
+    button->setText(QStringLiteral("开始扫描"));
+    button->awakeFromNib();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto ringAt = [&](QPoint p) {
+        QImage image(button->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.pixelColor(p);
+    };
+    // Just inside the top and the left of the capsule outline.
+    const QPoint top(70, 2), left(2, 21);
+    const auto sameColour = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+               std::abs(a.blue() - b.blue()) <= 2;
+    };
+
+    button->clearFocus(); // the window gave it the focus when it became active
+    EXPECT_EQ(ringAt(top).alpha(), 0) << "no focus, no ring";
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    for (const auto& [enabled, colour] : {std::pair{true, green}, std::pair{false, disabledGrey}}) {
+        button->setEnabled(enabled);
+        for (QPoint p : {top, left}) {
+            const QColor ring = ringAt(p);
+            EXPECT_TRUE(sameColour(ring, colour))
+                << hex(ring).toStdString() << (enabled ? " enabled" : " disabled") << " at "
+                << p.x() << "," << p.y();
+            EXPECT_NEAR(ring.alphaF(), 0.55, 0.02); // translucent, as the Mac draws it
+        }
+        const QColor outline = ringAt({70, 0}); // not drawn over
+        EXPECT_TRUE(sameColour(outline, colour) && outline.alpha() == 255)
+            << hex(outline).toStdString();
+    }
 }
 
 TEST(HXBlueButton, TheScanControllerDrivesItAsAPlatformButton)

@@ -1,8 +1,8 @@
 // Recolouring any platform button's title and alternate title.
 
-#include "ColorNames.h"
-#include "QtPrinters.h"
-#include "TestApplication.h"
+#include "qtsupport/ColorNames.h"
+#include "qtsupport/QtPrinters.h"
+#include "qtsupport/TestApplication.h"
 
 #include "Common/Extesion/NSButton+Extension.h"
 #include "platform/kit/Button.h"

@@ -1,9 +1,9 @@
 // The named colours, sRGB colours from 0-255 values, and font look-ups that
 // never fail.
 
-#include "ColorNames.h"
-#include "QtPrinters.h"
-#include "TestApplication.h"
+#include "qtsupport/ColorNames.h"
+#include "qtsupport/QtPrinters.h"
+#include "qtsupport/TestApplication.h"
 
 #include "Common/Extesion/NSColor+Extension.h"
 #include "Common/Extesion/NSFont+Extension.h"

@@ -1,8 +1,8 @@
 // The blue buttons' outline, read from its pixels.
 
-#include "ColorNames.h"
-#include "QtPrinters.h"
-#include "TestApplication.h"
+#include "qtsupport/ColorNames.h"
+#include "qtsupport/QtPrinters.h"
+#include "qtsupport/TestApplication.h"
 
 #include "Common/Button/HXDrawUtils.h"
 

@@ -2,10 +2,10 @@
 // through enter, leave, enable and disable; the refused press; the pictures
 // it takes from the interface file.
 
-#include "ColorNames.h"
-#include "MouseEvents.h"
-#include "QtPrinters.h"
-#include "TestApplication.h"
+#include "qtsupport/ColorNames.h"
+#include "qtsupport/MouseEvents.h"
+#include "qtsupport/QtPrinters.h"
+#include "qtsupport/TestApplication.h"
 
 #include "Common/Button/HXImageButton.h"
 

@@ -1,7 +1,7 @@
 // Size, speed, path, truncation and version texts.
 
 #include "Common/Extesion/NSString+Extension.h"
-#include "QtPrinters.h"
+#include "qtsupport/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // disable, clicks and new titles; the alternate title; the refused click;
 // hover tracking; the delegate's notices.
 
-#include "ColorNames.h"
-#include "MouseEvents.h"
-#include "QtPrinters.h"
-#include "TestApplication.h"
+#include "qtsupport/ColorNames.h"
+#include "qtsupport/MouseEvents.h"
+#include "qtsupport/QtPrinters.h"
+#include "qtsupport/TestApplication.h"
 
 #include "Common/Button/HXTitleButtonDelegate.h"
 #include "Common/Button/HXTitleColorButton.h"

@@ -2,9 +2,9 @@
 // installs (or finds) and its colour, made in code or from the interface
 // file.
 
-#include "ColorNames.h"
-#include "QtPrinters.h"
-#include "TestApplication.h"
+#include "qtsupport/ColorNames.h"
+#include "qtsupport/QtPrinters.h"
+#include "qtsupport/TestApplication.h"
 
 #include "Controller/SheetWindow/HXColorBackgroundView.h"
 #include "Controller/SheetWindow/HXTransparentWindow.h"

@@ -1,7 +1,7 @@
 // Window snapshots where no window system stands behind Qt.
 
 #include "Common/Extesion/NSWindow+Extesion.h"
-#include "TestApplication.h"
+#include "qtsupport/TestApplication.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -24,7 +24,7 @@ protected:
 
 TEST(WindowSnapshotOffscreen, GivesNoPictureAndLeavesTheWindowAlone)
 {
-    ASSERT_EQ(TestApplication::instance().platformName(), "offscreen");
+    ASSERT_EQ(testApplication().platformName(), "offscreen");
 
     QWidget visible;
     visible.resize(120, 80);

@@ -1,8 +1,9 @@
 // Window snapshots on a real X server (run under support/with-xvfb).
 
 #include "Common/Extesion/NSWindow+Extesion.h"
-#include "QtPrinters.h"
-#include "TestApplication.h"
+#include "platform/kit/WindowServer.h"
+#include "qtsupport/QtPrinters.h"
+#include "qtsupport/TestApplication.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,6 +11,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
 
 #include <memory>
 
@@ -42,7 +45,7 @@ QColor screenColourAt(QPoint point)
 
 class WindowSnapshot : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(TestApplication::instance().platformName(), "xcb"); }
+    void SetUp() override { ASSERT_EQ(testApplication().platformName(), "xcb"); }
 
     static void showOnScreen(QWidget& window)
     {
@@ -50,6 +53,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 };
+
+// The run on a server without the extension says so in its environment.
+bool serverHasComposite()
+{
+    return !qEnvironmentVariable("WITH_XVFB_ARGS").contains(QStringLiteral("-extension Composite"));
+}
 
 TEST_F(WindowSnapshot, CapturesAVisibleWindowWhereItStands)
 {
@@ -63,6 +72,17 @@ TEST_F(WindowSnapshot, CapturesAVisibleWindowWhereItStands)
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.deviceIndependentSize(), QSizeF(below->frameGeometry().size()));
     EXPECT_EQ(colourAt(image, {20, 20}), QColor(Qt::red));
+    // Where the other window covers it: the window's own pixels where the
+    // server keeps them apart, else what the screen shows.
+    const QColor covered = colourAt(image, {220 - 40, 140 - 40});
+    EXPECT_EQ(covered, serverHasComposite() ? QColor(Qt::red) : QColor(Qt::blue));
+    // A second capture, the picture already kept apart, sees a change at once.
+    QPalette palette = below->palette();
+    palette.setColor(QPalette::Window, Qt::green);
+    below->setPalette(palette);
+    below->repaint();
+    const QImage again = Extesion::copyWindowImageShot(*below);
+    EXPECT_EQ(colourAt(again, {20, 20}), QColor(Qt::green));
     EXPECT_TRUE(below->isVisible());
     // Still under the other window: raising it would have repainted this corner red once
     // the exposure came through.
@@ -102,6 +122,31 @@ TEST_F(WindowSnapshot, CopyGivesTheScreensPixelsOfTheWindowOrNone)
     child->setGeometry(10, 10, 20, 20);
     child->show();
     EXPECT_EQ(Extesion::copyWindowImageShot(*child).size(), image.size());
+}
+
+// A compositing manager is known by the selection it owns; this test takes
+// it for a moment, as one would.
+TEST_F(WindowSnapshot, TheServerIsAskedWhetherACompositingManagerRuns)
+{
+    QWidget window;
+    window.resize(50, 50);
+    showOnScreen(window);
+    EXPECT_FALSE(kit::WindowServer::composites(window)) << "a bare Xvfb composites nothing";
+
+    auto* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const char name[] = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    ASSERT_NE(atom, nullptr);
+    const auto own = [&](xcb_window_t owner) {
+        xcb_set_selection_owner(c, owner, atom->atom, XCB_CURRENT_TIME);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip
+    };
+    own(static_cast<xcb_window_t>(window.winId()));
+    EXPECT_TRUE(kit::WindowServer::composites(window));
+    own(XCB_NONE);
+    EXPECT_FALSE(kit::WindowServer::composites(window));
+    free(atom);
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 #include "Common/Button/HXDrawUtils.h"
 #include "Common/Extesion/NSColor+Extension.h"
 
+#include <QPainterPath>
+
 namespace {
 
 // The normal and hover look.
 QColor baseColor()
 {
-    return HEX::colorWithHex(0x50B465);
+    return HEX::colorWithHex(HEX::accentGreen);
 }
 
 // Pressed.
@@ -77,6 +79,17 @@ void HXBlueButton::showNormalLook(const QColor& color)
     setDefaultImage(outlineOfBounds(color));
     setDefaultTitleColor(color);
     updateTrackingAreas();
+}
+
+QPainterPath HXBlueButton::focusRingShape() const
+{
+    // The outline takes the outermost point; the ring lies against it.
+    const double inset = 1.0 + focusRingWidth / 2.0;
+    const QRectF ring = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const double radius = ring.height() / 2.0;
+    QPainterPath shape;
+    shape.addRoundedRect(ring, radius, radius);
+    return shape;
 }
 
 QImage HXBlueButton::outlineOfBounds(const QColor& color) const

@@ -27,6 +27,9 @@ public:
 protected:
     HXBlueButton(const QRect& frame, QWidget* parent, SetUpByMostDerived tag);
 
+    // A capsule just inside the outline, following it.
+    QPainterPath focusRingShape() const override;
+
 private:
     QImage outlineOfBounds(const QColor& color) const;
     void showNormalLook(const QColor& color);

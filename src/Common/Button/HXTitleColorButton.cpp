@@ -189,6 +189,12 @@ QColor HXTitleColorButton::stateTitleColor() const
     return _enterFlags ? _hoverTitleColor : _defaultTitleColor;
 }
 
+QColor HXTitleColorButton::focusRingColor() const
+{
+    const QColor color = stateTitleColor();
+    return color.isValid() ? color : kit::Button::focusRingColor();
+}
+
 void HXTitleColorButton::recolourTitle(const QColor& color)
 {
     if (color.isValid())

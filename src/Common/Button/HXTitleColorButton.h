@@ -98,6 +98,8 @@ protected:
 
     // The colour the title should have now.
     QColor stateTitleColor() const;
+    // The focus ring takes the title's colour of the moment.
+    QColor focusRingColor() const override;
 
     bool _enableFlag = false;
     bool _enterFlags = false;

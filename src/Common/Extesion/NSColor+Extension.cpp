@@ -4,16 +4,16 @@
 
 #include <algorithm>
 
-namespace HEX {
-
 namespace {
 
-float channel(std::uint32_t hex, int shift)
+double channel(std::uint32_t hex, int shift)
 {
-    return static_cast<float>(static_cast<double>((hex >> shift) & 0xFFu) / 255.0);
+    return static_cast<double>((hex >> shift) & 0xFFu) / 255.0;
 }
 
 } // namespace
+
+namespace HEX {
 
 QColor colorWithHex(std::uint32_t hex)
 {
@@ -25,8 +25,9 @@ QColor colorWithHex(std::uint32_t hex, double alpha)
     // Like the platform's colours, an alpha outside 0 to 1 is taken as the
     // nearest end rather than giving no colour at all.
     const double opacity = alpha > 0.0 ? std::min(alpha, 1.0) : 0.0;
-    return QColor::fromRgbF(channel(hex, 16), channel(hex, 8), channel(hex, 0),
-                            static_cast<float>(opacity));
+    return QColor::fromRgbF(static_cast<float>(channel(hex, 16)),
+                            static_cast<float>(channel(hex, 8)),
+                            static_cast<float>(channel(hex, 0)), static_cast<float>(opacity));
 }
 
 } // namespace HEX
@@ -36,6 +37,11 @@ namespace CGColor {
 kit::QuartzColor convertToCGColor(const QColor& color)
 {
     return kit::QuartzColor::fromQColor(color);
+}
+
+kit::QuartzColor colorWithHex(std::uint32_t hex, double alpha)
+{
+    return kit::QuartzColor::sRGB(channel(hex, 16), channel(hex, 8), channel(hex, 0), alpha);
 }
 
 kit::QuartzColor createCGColorWithSRGB(float red, float green, float blue, float alpha)

@@ -20,6 +20,14 @@ namespace HEX {
 QColor colorWithHex(std::uint32_t hex);
 QColor colorWithHex(std::uint32_t hex, double alpha);
 
+// The interface's recurring colours, named once.
+// The near-white of the windows: the main window's title bar and
+// background, the progress view and the background views.
+inline constexpr std::uint32_t windowWhite = 0xFCFDFD;
+// The green of the progress arc and of the operate button's outline and
+// title.
+inline constexpr std::uint32_t accentGreen = 0x50B465;
+
 } // namespace HEX
 
 namespace CGColor {
@@ -28,6 +36,10 @@ namespace CGColor {
 // components. A QuartzColor is a value, so there is nothing to release; an
 // invalid QColor gives none.
 kit::QuartzColor convertToCGColor(const QColor& color);
+
+// A colour from hex made as the Core Graphics colour straight away, its
+// channels kept at double precision (a QColor keeps them only as floats).
+kit::QuartzColor colorWithHex(std::uint32_t hex, double alpha);
 
 // An sRGB Core Graphics colour from red, green and blue on a 0-255 scale and
 // alpha on a 0-1 scale (alpha is not divided by 255). The values are taken

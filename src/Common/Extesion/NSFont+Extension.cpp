@@ -21,10 +21,13 @@ std::optional<QFont> fontWithName(const QString& name, double size)
 {
     if (name.isEmpty())
         return std::nullopt;
-    if (QFontDatabase::hasFamily(name))
+    // The family names as installed: hasFamily would also take a face's full
+    // name for its family when the family carries its foundry ("C059 [urw]").
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(name, Qt::CaseInsensitive))
         return sized(QFont(name), size);
     // A face's full name: its family, a space, and one of the family's styles.
-    for (const QString& family : QFontDatabase::families()) {
+    for (const QString& family : families) {
         if (!name.startsWith(family + QLatin1Char(' '), Qt::CaseInsensitive))
             continue;
         const QString style = name.mid(family.size() + 1);

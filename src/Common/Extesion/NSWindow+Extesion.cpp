@@ -1,5 +1,7 @@
 #include "Common/Extesion/NSWindow+Extesion.h"
 
+#include "platform/kit/WindowServer.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -86,8 +88,12 @@ QImage copyWindowImageShot(const QWidget& widget)
     if (!platformHasWindowSystem() || !isOnScreen(window) || screen == nullptr) {
         return QImage();
     }
-    // The id names the client area; the rectangle reaches out from it to the frame's corners
-    // so that the window manager's framing is part of the picture.
+    // The window alone, as the server keeps it apart from what covers it.
+    if (QImage own = kit::WindowServer::composedWindowImage(window); !own.isNull()) {
+        return own;
+    }
+    // Else what the screen shows there. The id names the client area; the rectangle reaches
+    // out from it to the frame's corners so that the window manager's framing is part of it.
     const QRect frame = window.frameGeometry();
     const QPoint frameOffset = frame.topLeft() - window.geometry().topLeft();
     const QPixmap picture = screen->grabWindow(window.winId(), frameOffset.x(), frameOffset.y(),

@@ -14,8 +14,10 @@ namespace Extesion {
 // The window's picture, framing included, asked of the window system by the window's id:
 // a new image each call, at the screen's pixel density. None when the window is not on
 // screen, or when the platform has no window system to ask (offscreen, minimal): those keep
-// only Qt's own backing store, which is not what the screen shows. On X11 without a
-// compositor, parts that other windows cover show those windows, as the screen does.
+// only Qt's own backing store, which is not what the screen shows. On X11 the server's
+// Composite extension gives the window alone (kit::WindowServer::composedWindowImage), what
+// covers it left out and its clear pixels clear; where the server lacks it, the screen's
+// pixels in the frame, so parts that other windows cover show those windows.
 QImage copyWindowImageShot(const QWidget& window);
 
 // copyWindowImageShot, sized in points: the image's device-independent size is the window's

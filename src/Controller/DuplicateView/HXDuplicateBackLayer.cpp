@@ -9,7 +9,6 @@
 namespace {
 
 constexpr std::uint32_t ringColour = 0xD0DBE0;
-constexpr std::uint32_t progressColour = 0x50B465;
 constexpr double lineWidth = 1.0;
 
 // Core Animation shows a new layer as it was set up, with no animation from
@@ -36,7 +35,7 @@ HXDuplicateBackLayer::HXDuplicateBackLayer(const QRectF& frame)
 {
     setFrame(frame);
     _backLayer = addSublayer(borderLayer(HEX::colorWithHex(ringColour)));
-    auto progress = borderLayer(HEX::colorWithHex(progressColour));
+    auto progress = borderLayer(HEX::colorWithHex(HEX::accentGreen));
     {
         const ActionsDisabled settingUp;
         progress->setStrokeEnd(0.0);

@@ -1,5 +1,6 @@
 #include "Controller/DuplicateView/HXDuplicateDropView.h"
 
+#include "Common/Extesion/NSColor+Extension.h"
 #include "Controller/DuplicateView/HXDuplicateBackLayer.h"
 #include "platform/kit/NamedImage.h"
 #include "platform/kit/QuartzColor.h"
@@ -10,11 +11,9 @@ namespace {
 
 constexpr QRectF pictureFrame(0, 0, 200, 200);
 
-// Made as the Core Graphics colour straight away: a QColor would keep its
-// fractions only to float precision.
 kit::QuartzColor backgroundColour()
 {
-    return kit::QuartzColor::sRGB(252 / 255.0, 253 / 255.0, 253 / 255.0, 0.9);
+    return CGColor::colorWithHex(HEX::windowWhite, 0.9);
 }
 
 } // namespace

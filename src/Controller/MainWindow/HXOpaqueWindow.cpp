@@ -10,9 +10,7 @@
 
 namespace {
 
-constexpr std::uint32_t titleBarColour = 0xFCFDFD;
 constexpr std::uint32_t titleColour = 0x616C72;
-constexpr QSize windowButtonSize(14, 16);
 
 constexpr kit::EventMask dragLoopMask =
     kit::EventMask::LeftMouseDown | kit::EventMask::LeftMouseUp | kit::EventMask::LeftMouseDragged;
@@ -27,7 +25,7 @@ struct WindowButtonImages {
 
 kit::WindowButton* makeWindowButton(const WindowButtonImages& names)
 {
-    auto* button = new kit::WindowButton(windowButtonSize);
+    auto* button = new kit::WindowButton(kit::TitleBarWindow::buttonSize);
     const auto image = [](const QString& name) { return kit::NamedImage::imageNamed(name); };
     button->setActiveImage(image(names.active));
     button->setActiveNotKeyWindowImage(image(names.active));
@@ -61,7 +59,7 @@ void HXOpaqueWindow::drawTitleBar(bool, const QRectF& drawingRect, const kit::CG
                                   QPainter& context)
 {
     context.setClipPath(clippingPath.toPainterPath(), Qt::IntersectClip);
-    const QColor colour = HEX::colorWithHex(titleBarColour);
+    const QColor colour = HEX::colorWithHex(HEX::windowWhite);
     // A gradient at 90 degrees between two equal stops: a flat fill, one
     // point taller than the bar so no seam shows above the content.
     const QRectF area(drawingRect.x(), drawingRect.y(), drawingRect.width(),

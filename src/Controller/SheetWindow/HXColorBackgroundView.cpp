@@ -21,7 +21,7 @@ HXColorBackgroundView::~HXColorBackgroundView() = default;
 
 void HXColorBackgroundView::awakeFromNib()
 {
-    m_backColor = HEX::colorWithHex(0xFCFDFD);
+    m_backColor = HEX::colorWithHex(HEX::windowWhite);
 }
 
 void HXColorBackgroundView::setBackColor(const QColor& color)

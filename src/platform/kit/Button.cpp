@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
@@ -23,6 +24,9 @@ Button::Button(const QString& title, QWidget* parent)
     : QPushButton(title, parent)
 {
     connect(this, &QAbstractButton::clicked, this, &Button::sendAction);
+    // A press here is the button's until the release, dragged off or not,
+    // enabled or not: it never reaches the view or window behind.
+    setAttribute(Qt::WA_NoMousePropagation);
 }
 
 QString Button::title() const
@@ -270,6 +274,36 @@ void Button::paintEvent(QPaintEvent*)
     }
     drawImage(painter, displayedImage());
     drawTitle(painter, displayedTitle(), titleRect);
+    if (!isBordered() && hasFocus())
+        drawFocusRing(painter);
+}
+
+QPainterPath Button::focusRingShape() const
+{
+    QPainterPath shape;
+    const double inset = focusRingWidth / 2.0;
+    shape.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 4.0, 4.0);
+    return shape;
+}
+
+QColor Button::focusRingColor() const
+{
+    return palette().color(QPalette::Highlight);
+}
+
+void Button::drawFocusRing(QPainter& painter) const
+{
+    QColor color = focusRingColor();
+    if (!color.isValid())
+        return;
+    // Translucent, as the Mac's ring is, so the outline under it still reads.
+    color.setAlphaF(color.alphaF() * focusRingOpacity);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, focusRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(focusRingShape());
+    painter.restore();
 }
 
 void Button::drawImage(QPainter& painter, const QImage& image) const

@@ -4,6 +4,7 @@
 #include "platform/kit/TrackingArea.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QString>
 
@@ -41,6 +42,12 @@ namespace kit {
 // overlapping image position). A bordered button draws the style's bezel
 // underneath; a borderless one (QPushButton's flat) only its picture and
 // title.
+//
+// Focus: a borderless button that has the keyboard focus draws a ring just
+// inside its edge (a widget paints only within its bounds), the shape and
+// colour of which a subclass may give; a bordered one shows the style's own.
+// A press on the button stays the button's until the release, whatever the
+// pointer does meanwhile: it never reaches the views or the window behind.
 //
 // Tracking areas: mouseEntered() and mouseExited() reach the button only
 // through the tracking areas it holds, one notice per area as the pointer
@@ -121,7 +128,17 @@ public:
     // Sends the action as a click would: only while isEnabled().
     void sendAction();
 
+    // The focus ring's width, and how opaque its colour is drawn.
+    static constexpr double focusRingWidth = 3.0;
+    static constexpr double focusRingOpacity = 0.55;
+
 protected:
+    // The focus ring's centre line, in the button's coordinates: by default
+    // a rectangle with corners of 4 points, half the ring's width inside the
+    // edge. And its colour, before focusRingOpacity: the palette's highlight.
+    virtual QPainterPath focusRingShape() const;
+    virtual QColor focusRingColor() const;
+
     // The platform control's own enabled state, whatever a subclass keeps.
     bool isControlEnabled() const { return QWidget::isEnabled(); }
     void setControlEnabled(bool enabled) { QWidget::setEnabled(enabled); }
@@ -152,6 +169,7 @@ private:
     // Compares every area with the pointer and sends the crossings.
     void sendCrossings();
     void drawImage(QPainter& painter, const QImage& image) const;
+    void drawFocusRing(QPainter& painter) const;
     void drawTitle(QPainter& painter, const AttributedString& title, const QRect& rect) const;
 
     std::int64_t tag_ = 0;

@@ -2,12 +2,15 @@
 
 #include "platform/kit/Screen.h"
 #include "platform/kit/WindowButton.h"
+#include "platform/kit/WindowServer.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +43,7 @@ QColor lightColour(TitleBarWindow::WindowButtonKind kind)
 QImage standardButtonImage(TitleBarWindow::WindowButtonKind kind, WindowButton::Look look)
 {
     const double scale = Screen::mainBackingScaleFactor();
-    const QSizeF size(TitleBarWindow::buttonWidth, TitleBarWindow::buttonHeight);
+    const QSizeF size(TitleBarWindow::buttonSize);
     QImage image((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
@@ -91,8 +94,7 @@ QImage standardButtonImage(TitleBarWindow::WindowButtonKind kind, WindowButton::
 WindowButton* makeStandardButton(TitleBarWindow::WindowButtonKind kind, const QString& group,
                                  QWidget* parent)
 {
-    auto* button = new WindowButton(
-        QSize(TitleBarWindow::buttonWidth, TitleBarWindow::buttonHeight), group, parent);
+    auto* button = new WindowButton(TitleBarWindow::buttonSize, group, parent);
     using Look = WindowButton::Look;
     button->setActiveImage(standardButtonImage(kind, Look::Active));
     button->setActiveNotKeyWindowImage(standardButtonImage(kind, Look::ActiveNotKeyWindow));
@@ -100,6 +102,34 @@ WindowButton* makeStandardButton(TitleBarWindow::WindowButtonKind kind, const QS
     button->setPressedImage(standardButtonImage(kind, Look::Pressed));
     button->setRolloverImage(standardButtonImage(kind, Look::Rollover));
     return button;
+}
+
+// What a screen reader calls each button.
+QString accessibleNameOf(TitleBarWindow::WindowButtonKind kind)
+{
+    switch (kind) {
+    case TitleBarWindow::WindowButtonKind::Close:
+        return TitleBarWindow::tr("Close");
+    case TitleBarWindow::WindowButtonKind::Miniaturize:
+        return TitleBarWindow::tr("Minimize");
+    case TitleBarWindow::WindowButtonKind::Zoom:
+        return TitleBarWindow::tr("Zoom");
+    }
+    return {};
+}
+
+// The frame's outline: the top corners rounded, the bottom ones square.
+QPainterPath roundedTop(const QRectF& r, double radius)
+{
+    QPainterPath path;
+    path.moveTo(r.left(), r.bottom());
+    path.lineTo(r.left(), r.top() + radius);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+    path.lineTo(r.right() - radius, r.top());
+    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(r.right(), r.bottom());
+    path.closeSubpath();
+    return path;
 }
 
 bool allowedByStyle(TitleBarWindow::WindowButtonKind kind, unsigned styleMask)
@@ -128,13 +158,14 @@ TitleBarWindow::TitleBarWindow(const QRect& contentRect, unsigned styleMask,
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     const int bar = static_cast<int>(minimumTitleBarHeight);
-    setGeometry(contentRect.adjusted(0, -bar, 0, 0));
+    setFrame(contentRect.adjusted(0, -bar, 0, 0));
 
     // The standard buttons of one window roll over together.
     const QString group = QStringLiteral("kit.window-buttons.standard.%1")
                               .arg(reinterpret_cast<quintptr>(this), 0, 16);
     for (WindowButtonKind kind : allKinds) {
         WindowButton* button = makeStandardButton(kind, group, this);
+        button->setAccessibleName(accessibleNameOf(kind));
         button->setEnabled(allowedByStyle(kind, styleMask));
         connect(button, &QAbstractButton::clicked, this, [this, kind] { performAction(kind); });
         standard_[index(kind)] = button;
@@ -151,6 +182,40 @@ TitleBarWindow::~TitleBarWindow() = default;
 QRect TitleBarWindow::titleBarRect() const
 {
     return {0, 0, width(), static_cast<int>(std::ceil(titleBarHeight_))};
+}
+
+QColor TitleBarWindow::edgeColor()
+{
+    return QColor(0, 0, 0, 51);
+}
+
+QRegion TitleBarWindow::contentViewMask() const
+{
+    const QRect frame = contentViewFrame();
+    const int edge = static_cast<int>(std::ceil(edgeWidth));
+    return QRegion(edge, 0, std::max(0, frame.width() - 2 * edge),
+                   std::max(0, frame.height() - edge));
+}
+
+bool TitleBarWindow::isComposited() const
+{
+    return WindowServer::composites(*this);
+}
+
+void TitleBarWindow::updateShape()
+{
+    if (!isVisible() || isComposited()) {
+        clearMask();
+        return;
+    }
+    const QPainterPath outline = roundedTop(QRectF(rect()), cornerRadius);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+void TitleBarWindow::showEvent(QShowEvent* event)
+{
+    Window::showEvent(event);
+    updateShape();
 }
 
 QRect TitleBarWindow::contentViewFrame() const
@@ -223,6 +288,8 @@ void TitleBarWindow::install(WindowButtonKind kind, WindowButton* button)
     if (!button)
         return;
     button->setParent(this);
+    if (button->accessibleName().isEmpty())
+        button->setAccessibleName(accessibleNameOf(kind));
     connect(button, &QAbstractButton::clicked, this, [this, kind] { performAction(kind); });
     button->show();
     button->raise();
@@ -272,6 +339,18 @@ void TitleBarWindow::paintEvent(QPaintEvent* event)
     paintTitleBar(painter);
     if (showsTitle_)
         paintTitle(painter);
+    paintEdge(painter);
+}
+
+void TitleBarWindow::paintEdge(QPainter& painter)
+{
+    const double half = edgeWidth / 2.0;
+    const QRectF line = QRectF(rect()).adjusted(half, half, -half, -half);
+    painter.save();
+    painter.setPen(QPen(edgeColor(), edgeWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(roundedTop(line, cornerRadius - half));
+    painter.restore();
 }
 
 void TitleBarWindow::paintTitleBar(QPainter& painter)
@@ -317,6 +396,8 @@ void TitleBarWindow::resizeEvent(QResizeEvent* event)
 {
     Window::resizeEvent(event);
     layoutTitleBar();
+    if (!mask().isEmpty())
+        updateShape();
 }
 
 void TitleBarWindow::changeEvent(QEvent* event)
@@ -337,7 +418,8 @@ void TitleBarWindow::mouseMoveEvent(QMouseEvent* event)
     // A title bar always moves its window; only when the window is movable
     // by its background do drags here go on to mouseDragged, like any other
     // drag that reaches the window.
-    if (pressInTitleBar_ && !isMovableByWindowBackground() && (event->buttons() & Qt::LeftButton)) {
+    if (pressInTitleBar_ && pressedOnBackground() && !isMovableByWindowBackground() &&
+        (event->buttons() & Qt::LeftButton)) {
         moveWithPointer(event);
         return;
     }

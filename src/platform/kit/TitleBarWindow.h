@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QRectF>
+#include <QSize>
 
 #include <array>
 #include <functional>
@@ -29,7 +30,13 @@ namespace kit {
 // the content view. The frame is not resizable by dragging its edges.
 //
 // Translucency is always on, so the rounded top corners show what lies
-// behind; isOpaque() only records what the window was told.
+// behind; isOpaque() only records what the window was told. Where nothing
+// composites the window (X11 without a compositing manager) clear pixels
+// would show black, so there the window is shaped instead: a mask leaves
+// the corners outside the arcs out. Around the whole frame the shell draws a
+// hairline edge, as the Mac's window server does, so that the window reads
+// on a desktop as light as itself; the content view leaves that outermost
+// point uncovered.
 class TitleBarWindow : public Window {
     Q_OBJECT
 public:
@@ -56,10 +63,13 @@ public:
     // The desktop's usual title-bar height, and the least this one takes.
     static constexpr double minimumTitleBarHeight = 22.0;
     static constexpr double cornerRadius = 4.0;
-    // The standard buttons' frames: 14 x 16 points, 7 points from the left
+    // The edge: one point wide, black at a fifth of full opacity over what
+    // the window paints there.
+    static constexpr double edgeWidth = 1.0;
+    static QColor edgeColor();
+    // The window buttons' frames: 14 x 16 points, 7 points from the left
     // edge, one every 20 points.
-    static constexpr int buttonWidth = 14;
-    static constexpr int buttonHeight = 16;
+    static constexpr QSize buttonSize{14, 16};
     static constexpr int buttonLeftMargin = 7;
     static constexpr int buttonSpacing = 20;
 
@@ -113,6 +123,11 @@ public:
 
 protected:
     QRect contentViewFrame() const override;
+    QRegion contentViewMask() const override;
+    // Whether what the window leaves clear shows what lies behind it; asked
+    // of the window server each time the window is shown.
+    virtual bool isComposited() const;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -131,6 +146,8 @@ private:
     QRect buttonFrame(WindowButtonKind kind, QSize size) const;
     void paintTitleBar(QPainter& painter);
     void paintTitle(QPainter& painter);
+    void paintEdge(QPainter& painter);
+    void updateShape();
 
     double titleBarHeight_ = minimumTitleBarHeight;
     bool showsTitle_ = false;

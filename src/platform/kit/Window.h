@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 namespace kit {
@@ -31,8 +32,20 @@ enum class BackingStoreType { Retained = 0, Nonretained = 1, Buffered = 2 };
 // an empty widget at first, which fills the window (TitleBarWindow puts it
 // below its own title bar).
 //
+// A window without ResizableWindowMask has a fixed size: its minimum and
+// maximum are its size, so window managers offer no resize or maximise, and
+// a size or a maximised or fullscreen state that the window system imposes
+// anyway (some window managers offer fullscreen to any window) is undone.
+// setFrame changes it from code.
+//
+// Keys: Return and Enter press the default button while it is enabled;
+// Ctrl+W closes a closable window and Ctrl+Q quits the application, the key
+// equivalents the Mac's menu bar gives every window (Ctrl is its Command).
+//
 // Mouse drags that no view handles travel up to the window and reach
-// mouseDragged(). By default it moves the window when the window is movable
+// mouseDragged(): a drag is the window's only when its press was, so a press
+// that a view took (a button, even one dragged off) belongs to that view
+// until the release. By default it moves the window when the window is movable
 // by its background (through the window manager where it offers that, else
 // by following the pointer). A subclass may run its own drag loop there:
 //
@@ -51,6 +64,8 @@ enum class BackingStoreType { Retained = 0, Nonretained = 1, Buffered = 2 };
 //
 // (On Wayland a client cannot place its own windows; there only the
 // default, window-manager move has an effect.)
+class Button;
+
 class Window : public QWidget {
     Q_OBJECT
 public:
@@ -85,10 +100,26 @@ public:
     void setContentView(QWidget* view);
 
     QRect frame() const { return frameGeometry(); }
+    // Moves and sizes the window, whatever its style; a fixed size becomes
+    // the new one.
+    void setFrame(const QRect& frame);
+    bool hasFixedSize() const { return !(styleMask_ & ResizableWindowMask); }
     QPointF frameOrigin() const { return frameGeometry().topLeft(); }
     // Moves the window; the size stays. Coordinates are rounded to whole
     // points.
     void setFrameOrigin(QPointF origin);
+
+    // Puts the window in the middle of its screen's available area
+    // (NSWindow center), kept inside it by constrainFrameRect.
+    void center();
+    // Where a window of that frame may open in that area: moved, not sized,
+    // to lie inside it; a frame larger than the area keeps its top left
+    // corner in it, so that the title bar and its buttons stay on screen.
+    static QRect constrainFrameRect(const QRect& frame, const QRect& available);
+
+    // The button that Return and Enter press; not owned. None at first.
+    Button* defaultButton() const;
+    void setDefaultButton(Button* button);
 
     bool isMovableByWindowBackground() const { return movableByWindowBackground_; }
     void setMovableByWindowBackground(bool movable) { movableByWindowBackground_ = movable; }
@@ -103,12 +134,21 @@ public:
 protected:
     // Where the content view goes, in the window's own coordinates.
     virtual QRect contentViewFrame() const;
+    // The part of the content view that shows, in its own coordinates; an
+    // empty region (the default) shows all of it.
+    virtual QRegion contentViewMask() const;
     void layoutContentView();
+
+    // The press under way reached the window: no view took it.
+    bool pressedOnBackground() const { return pressedOnBackground_; }
 
     // Moves the window with the pointer for the drag under way: through the
     // window manager when it can, else by following the pointer.
     void moveWithPointer(QMouseEvent* event);
 
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -116,6 +156,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void addKeyEquivalents();
+    void pressDefaultButton();
+
     unsigned styleMask_;
     BackingStoreType backingType_;
     bool deferred_;
@@ -123,10 +166,13 @@ private:
     bool movableByWindowBackground_ = false;
     QColor backgroundColor_;
     QPointer<QWidget> contentView_;
+    QPointer<Button> defaultButton_;
 
     // The drag under way: where it started, and who moves the window.
     enum class Move { None, ByWindowManager, FollowingPointer };
     Move move_ = Move::None;
+    // The press under way reached the window itself: no view took it.
+    bool pressedOnBackground_ = false;
     QPointF pressPointer_;
     QPointF pressOrigin_;
 };

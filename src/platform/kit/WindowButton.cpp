@@ -15,6 +15,9 @@ WindowButton::WindowButton(QSize size, const QString& groupIdentifier, QWidget* 
 {
     setFixedSize(size);
     setFocusPolicy(Qt::NoFocus);
+    // A press here is the button's until the release, dragged off or not,
+    // enabled or not: it never moves the window.
+    setAttribute(Qt::WA_NoMousePropagation);
     group_.add(this);
 }
 

@@ -5,27 +5,46 @@
 #include "platform/Service.h"
 #include "platform/linux/InfoPlist.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace platform {
 namespace {
 
-// Large enough for any real Info.plist; a bigger file is not one.
-constexpr std::size_t maximumInfoPlistSize = 1024 * 1024;
-
-// A declared name that would reach outside its folder names no executable.
-bool isPlainFileName(const std::string& name)
+// The declared name as the Mac takes it, a path inside the folder that holds
+// the executable: "." and empty components drop out, so "./x" is "x", and
+// the rest is left for the file system to confine beneath the folder. None
+// for an absolute name, one holding NUL, and one naming the folder itself.
+std::optional<std::string> pathInsideFolder(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    std::string path;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view component = std::string_view(name).substr(start, end - start);
+        if (!component.empty() && component != ".") {
+            path = path.empty() ? std::string(component)
+                                : PathString::appendingPathComponent(path, component);
+        }
+        start = end + 1;
+    }
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    return path;
 }
 
-std::optional<std::string> firstExisting(const FileSystem& fileSystem,
-                                         std::initializer_list<std::string> candidates)
+// The first folder in which something exists at the path, confined beneath it.
+std::optional<std::string> firstHolding(const FileSystem& fileSystem,
+                                        std::initializer_list<std::string> folders,
+                                        const std::string& path)
 {
-    for (const std::string& candidate : candidates) {
-        if (fileSystem.exists(candidate)) {
-            return candidate;
+    for (const std::string& folder : folders) {
+        if (fileSystem.existsBeneath(folder, path)) {
+            return PathString::appendingPathComponent(folder, path);
         }
     }
     return std::nullopt;
@@ -53,25 +72,22 @@ std::optional<Bundle> Bundle::bundleWithPath(const std::string& path)
     // there, and that lookup is saved.
     const std::string contents = appendingPathComponent(path, "Contents");
     auto infoBytes =
-        fileSystem.readFile(appendingPathComponent(contents, "Info.plist"), maximumInfoPlistSize);
+        fileSystem.readFile(appendingPathComponent(contents, "Info.plist"), InfoPlist::maximumSize);
     const bool modern = infoBytes || fileSystem.exists(contents);
     const std::string top = modern ? contents : path;
     if (!modern) {
         infoBytes =
-            fileSystem.readFile(appendingPathComponent(path, "Info.plist"), maximumInfoPlistSize);
+            fileSystem.readFile(appendingPathComponent(path, "Info.plist"), InfoPlist::maximumSize);
     }
-    const InfoPlist info = InfoPlist::fromBytes(infoBytes.value_or(std::string()));
-    const std::string name = info.executableName().value_or(
-        PathString::deletingPathExtension(PathString::lastPathComponent(path)));
+    const std::string name =
+        (infoBytes ? InfoPlist::executableName(*infoBytes) : std::nullopt)
+            .value_or(PathString::deletingPathExtension(PathString::lastPathComponent(path)));
 
     std::optional<std::string> executable;
-    if (isPlainFileName(name)) {
-        const std::string inMacOS =
-            appendingPathComponent(appendingPathComponent(top, "MacOS"), name);
-        executable =
-            modern ? firstExisting(fileSystem, {inMacOS, appendingPathComponent(contents, name),
-                                                appendingPathComponent(path, name)})
-                   : firstExisting(fileSystem, {inMacOS, appendingPathComponent(path, name)});
+    if (const std::optional<std::string> inFolder = pathInsideFolder(name)) {
+        const std::string macOS = appendingPathComponent(top, "MacOS");
+        executable = modern ? firstHolding(fileSystem, {macOS, contents, path}, *inFolder)
+                            : firstHolding(fileSystem, {macOS, path}, *inFolder);
     }
     std::string resources = modern ? appendingPathComponent(contents, "Resources") : path;
     return Bundle(path, std::move(resources), std::move(executable));

@@ -5,12 +5,13 @@
 #include "platform/Utf8.h"
 #include "platform/linux/ConfinedDeletion.h"
 #include "platform/linux/FinderInfo.h"
-#include "platform/linux/GioItemInfo.h"
+#include "platform/linux/HiddenList.h"
 #include "platform/linux/LookupMemo.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,20 +29,76 @@ namespace platform {
 namespace {
 
 constexpr std::size_t maximumAppleDoubleSize = 1024 * 1024;
+// A ".hidden" file is read through this much at a time, and no further than
+// the cap: far more names than any folder holds.
+constexpr std::size_t hiddenListChunk = 16 * 1024;
+constexpr std::size_t maximumHiddenListSize = 64 * 1024 * 1024;
+constexpr const char* hiddenListName = ".hidden";
 constexpr const char* volumeUsersFolder = "/Users";
 
-long openInRoot(int rootFd, const char* path, int flags)
+long openConfined(int directoryFd, const char* path, int flags, __u64 resolve)
 {
     open_how how{};
     how.flags = static_cast<__u64>(flags | O_CLOEXEC);
-    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+    how.resolve = resolve | RESOLVE_NO_MAGICLINKS;
     long fd;
     // The kernel answers EAGAIN when a rename raced the lookup; try again.
     int attempts = 0;
     do {
-        fd = syscall(SYS_openat2, rootFd, path, &how, sizeof how);
+        fd = syscall(SYS_openat2, directoryFd, path, &how, sizeof how);
     } while (fd < 0 && errno == EAGAIN && ++attempts < 8);
     return fd;
+}
+
+long openInRoot(int rootFd, const char* path, int flags)
+{
+    return openConfined(rootFd, path, flags, RESOLVE_IN_ROOT);
+}
+
+// This process's /proc/self/fd, opened once: a reopen through it looks up one
+// name instead of four. A child after fork opens its own, since the folder it
+// inherited lists its parent's descriptors.
+std::atomic<int> descriptorsFolder{-1};
+
+void openDescriptorsFolder()
+{
+    const int old =
+        descriptorsFolder.exchange(::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (old >= 0) {
+        ::close(old);
+    }
+}
+
+int ownDescriptors()
+{
+    static const bool opened = [] {
+        openDescriptorsFolder();
+        return pthread_atfork(nullptr, nullptr, openDescriptorsFolder) == 0;
+    }();
+    static_cast<void>(opened);
+    return descriptorsFolder.load(std::memory_order_relaxed);
+}
+
+// Reads the file to its end, or to the cap, a piece at a time.
+template <class Consumer>
+bool readInPieces(int fd, std::size_t cap, Consumer&& consume)
+{
+    char buffer[hiddenListChunk];
+    std::size_t total = 0;
+    while (total < cap) {
+        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, cap - total));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return got == 0;
+        }
+        total += static_cast<std::size_t>(got);
+        if (!consume(std::string_view(buffer, static_cast<std::size_t>(got)))) {
+            return true;
+        }
+    }
+    return true;
 }
 
 std::optional<std::string> passwordHome(const passwd* entry)
@@ -160,6 +218,38 @@ bool LinuxFileSystem::isDirectory(const std::string& path) const
     return foundInRoot(path, true).has_value();
 }
 
+// The folders on the way are opened beneath the directory; the item itself
+// is then looked up as exists() looks it up, a final link followed.
+bool LinuxFileSystem::existsBeneath(const std::string& directory,
+                                    const std::string& relativePath) const
+{
+    if (relativePath.empty() || relativePath.front() == '/' ||
+        relativePath.find('\0') != std::string::npos) {
+        return false;
+    }
+    const std::size_t slash = relativePath.rfind('/');
+    const std::string_view name =
+        std::string_view(relativePath).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    if (slash != std::string::npos) {
+        std::optional<Found> folder;
+        if (root_) {
+            folder = foundInRoot(directory, true);
+        } else if (UniqueFd own = open(directory, O_PATH | O_DIRECTORY)) {
+            const int fd = own.get();
+            folder = Found{fd, std::move(own)};
+        }
+        const std::string way = relativePath.substr(0, slash);
+        if (!folder || !UniqueFd(static_cast<int>(openConfined(
+                           folder->fd, way.c_str(), O_PATH | O_DIRECTORY, RESOLVE_BENEATH)))) {
+            return false;
+        }
+    }
+    return exists(PathString::appendingPathComponent(directory, relativePath));
+}
+
 // The item at the path (a folder, when asked for one), looked up inside the
 // root, or none. Inside a lookup scope the memo keeps what was found.
 std::optional<LinuxFileSystem::Found> LinuxFileSystem::foundInRoot(const std::string& path,
@@ -199,14 +289,28 @@ void LinuxFileSystem::endLookupScope() const
     LookupMemo::end(this);
 }
 
+// Only a regular file is opened for reading: the path is opened with O_PATH,
+// which reaches a FIFO, socket or device without opening it, and what it
+// found is checked with fstat before that same file, and no other, is opened
+// again for reading through its /proc/self/fd link. The link is not a path
+// that could be swapped in between; and /proc is there whenever this program
+// runs, since its process table and the attribute reads below need it too.
+UniqueFd LinuxFileSystem::openRegularFile(const std::string& path, struct stat& status) const
+{
+    const UniqueFd found = open(path, O_PATH);
+    if (!found || ::fstat(found.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return UniqueFd();
+    }
+    return UniqueFd(::openat(ownDescriptors(), std::to_string(found.get()).c_str(),
+                             O_RDONLY | O_NOCTTY | O_CLOEXEC));
+}
+
 std::optional<std::string> LinuxFileSystem::readFile(const std::string& path,
                                                      std::size_t maxBytes) const
 {
-    // Non-blocking, so that a FIFO planted in place of a file cannot hang the scan.
-    const UniqueFd fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     struct stat status {};
-    if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::size_t>(status.st_size) > maxBytes) {
+    const UniqueFd fd = openRegularFile(path, status);
+    if (!fd || static_cast<std::size_t>(status.st_size) > maxBytes) {
         return std::nullopt;
     }
     std::string contents(static_cast<std::size_t>(status.st_size), '\0');
@@ -223,10 +327,6 @@ std::optional<std::string> LinuxFileSystem::readFile(const std::string& path,
             break;
         }
         filled += static_cast<std::size_t>(got);
-        // A regular file that gave all it had at open needs no read to learn its end.
-        if (filled == contents.size()) {
-            break;
-        }
     }
     contents.resize(filled);
     return contents;
@@ -257,7 +357,46 @@ LinuxFileSystem::listDirectory(const std::string& path) const
 
 bool LinuxFileSystem::isInvisible(const std::string& path) const
 {
-    return root_ ? rootedIsInvisible(path) : GioItemInfo::hidesItem(path);
+    return root_ ? rootedIsInvisible(path) : browserHides(path);
+}
+
+// On this machine the desktop's file browser decides: a dot name, a name its
+// folder's ".hidden" file lists, or a backup (a regular file whose name ends
+// in "~"). Something must be there, unless only permission keeps it from view.
+bool LinuxFileSystem::browserHides(const std::string& path) const
+{
+    struct stat status {};
+    if (path.empty() || path.find('\0') != std::string::npos ||
+        (::lstat(path.c_str(), &status) != 0 && errno != EACCES)) {
+        return false;
+    }
+    const std::string name = PathString::lastPathComponent(path);
+    if (name.front() == '.') {
+        return true;
+    }
+    if (name.back() == '~' && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        return true;
+    }
+    return hiddenListNames(PathString::deletingLastPathComponent(path), name);
+}
+
+// Whether the folder's ".hidden" file lists the name. It is read only when it
+// is a regular file, and no further than the cap, so that neither a FIFO nor
+// a link to an endless device holds the scan up.
+bool LinuxFileSystem::hiddenListNames(const std::string& folder, const std::string& name) const
+{
+    struct stat status {};
+    const UniqueFd fd = openRegularFile(
+        PathString::appendingPathComponent(folder.empty() ? "." : folder, hiddenListName), status);
+    if (!fd) {
+        return false;
+    }
+    HiddenList list(name);
+    readInPieces(fd.get(), maximumHiddenListSize, [&](std::string_view piece) {
+        list.feed(piece);
+        return !list.listsName();
+    });
+    return list.listsName();
 }
 
 // A rooted file system holds a Mac volume, so the Finder's rules apply: a name
@@ -291,12 +430,15 @@ std::optional<std::string> LinuxFileSystem::finderInfoAttribute(const std::strin
     const std::string item = "/proc/self/fd/" + std::to_string(found->fd);
     std::string names(4096, '\0');
     const ssize_t listed = ::listxattr(item.c_str(), names.data(), names.size());
-    if (listed <= 0) {
+    // An item with more attribute names than the list holds is asked by name,
+    // so that piling on attributes hides no FinderInfo.
+    const bool askEachName = listed < 0 && errno == ERANGE;
+    if (listed <= 0 && !askEachName) {
         return std::nullopt;
     }
-    names.resize(static_cast<std::size_t>(listed));
+    names.resize(askEachName ? 0 : static_cast<std::size_t>(listed));
     for (const char* wanted : FinderInfo::attributeNames) {
-        if (names.find(std::string(wanted) + '\0') == std::string::npos) {
+        if (!askEachName && names.find(std::string(wanted) + '\0') == std::string::npos) {
             continue;
         }
         std::string value(FinderInfo::size * 2, '\0');

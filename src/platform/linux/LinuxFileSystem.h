@@ -22,6 +22,8 @@ public:
     }
 
     bool exists(const std::string& path) const override;
+    bool existsBeneath(const std::string& directory,
+                       const std::string& relativePath) const override;
     bool isDirectory(const std::string& path) const override;
     std::optional<std::string> readFile(const std::string& path,
                                         std::size_t maxBytes) const override;
@@ -52,7 +54,10 @@ private:
     };
     std::optional<Found> foundInRoot(const std::string& path, bool directory) const;
     bool statPath(const std::string& path, struct stat& status) const;
+    UniqueFd openRegularFile(const std::string& path, struct stat& status) const;
     bool rootedIsInvisible(const std::string& path) const;
+    bool browserHides(const std::string& path) const;
+    bool hiddenListNames(const std::string& folder, const std::string& name) const;
     std::optional<std::string> finderInfoAttribute(const std::string& path) const;
     std::vector<std::string> volumeHomes() const;
 

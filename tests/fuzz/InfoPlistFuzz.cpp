@@ -1,0 +1,46 @@
+// An Info.plist comes straight from a scanned bundle: XML or binary, the
+// reader must end on any bytes, without descending into what they nest, and
+// give a name only when it is UTF-8 text.
+
+#include "platform/Utf8.h"
+#include "platform/linux/BinaryPropertyList.h"
+#include "platform/linux/InfoPlist.h"
+#include "platform/linux/XmlPropertyList.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+void expectText(const std::array<platform::WantedString, 2>& wanted)
+{
+    for (const platform::WantedString& entry : wanted) {
+        if (entry.value && !platform::isValidUtf8(*entry.value)) {
+            std::abort();
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const auto name = platform::InfoPlist::executableName(bytes);
+    if (name && (name->empty() || !platform::isValidUtf8(*name))) {
+        std::abort();
+    }
+    // Each format on its own as well, whatever the first bytes say.
+    std::array<platform::WantedString, 2> wanted{{{"CFBundleExecutable", {}}, {"a", {}}}};
+    if (platform::XmlPropertyList::readTopLevelStrings(bytes, wanted)) {
+        expectText(wanted);
+    }
+    wanted = {{{"CFBundleExecutable", {}}, {"a", {}}}};
+    if (platform::BinaryPropertyList::readTopLevelStrings(bytes, wanted)) {
+        expectText(wanted);
+    }
+    return 0;
+}

@@ -367,7 +367,18 @@ int runInside(const Options& options, const std::string& work)
     std::ofstream transcript(options.transcript.value_or("/dev/null"));
     std::vector<std::pair<pid_t, std::string>> rootProcesses;
     for (const std::string& path : options.rootProcesses) {
-        rootProcesses.emplace_back(spawn({path, "600"}), path);
+        const pid_t pid = spawn({path, "600"});
+        rootProcesses.emplace_back(pid, path);
+        // Running from its file before the command may look for it.
+        const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+        for (int i = 0; i < 2500; ++i) {
+            std::error_code error;
+            const std::string cmdline = readAll("/proc/" + std::to_string(pid) + "/cmdline");
+            if (fs::read_symlink(exe, error) == path && cmdline.rfind(path, 0) == 0) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
 
     const pid_t command = spawn(

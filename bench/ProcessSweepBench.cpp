@@ -1,6 +1,6 @@
 // The process sweep over a few thousand processes, beside a baseline that does
 // only the raw work of visiting them: a walk of /proc reading each process's
-// executable link. Target: the sweep within 1.5 times the baseline.
+// executable link. Target: the sweep within 1.3 times the baseline.
 //
 // The processes are sleeping children started from a copy of /bin/sleep in a
 // temporary directory; the findings (the scan's lists, placed in another

@@ -4,15 +4,33 @@
 #include "platform/Service.h"
 #include "platform/Utf8.h"
 
-using platform::ProcessTable;
+#include <algorithm>
 
-void HXProcessSweep::sweep(const std::vector<std::string>& findings)
+using platform::ProcessTable;
+namespace PathString = platform::PathString;
+
+namespace {
+
+constexpr std::string_view deletedMark = " (deleted)";
+
+bool liesUnderAny(std::string_view location, const std::vector<std::string>& findings)
 {
-    sweep(platform::Service<ProcessTable>::current(), findings);
+    return std::any_of(findings.begin(), findings.end(), [&](const std::string& finding) {
+        return HXProcessSweep::liesUnder(location, finding);
+    });
 }
 
-void HXProcessSweep::sweep(ProcessTable& table, const std::vector<std::string>& findings)
+} // namespace
+
+HXProcessSweep::Outcome HXProcessSweep::sweep(const std::vector<std::string>& findings)
 {
+    return sweep(platform::Service<ProcessTable>::current(), findings);
+}
+
+HXProcessSweep::Outcome HXProcessSweep::sweep(ProcessTable& table,
+                                              const std::vector<std::string>& findings)
+{
+    Outcome outcome;
     for (const ProcessTable::ProcessId id : table.processIds()) {
         if (id < 1) {
             continue;
@@ -23,15 +41,29 @@ void HXProcessSweep::sweep(ProcessTable& table, const std::vector<std::string>& 
         }
         const auto path = processPath(*process);
         if (!path) {
+            // Another user's process shows no executable; its first argument
+            // is the one hint that it might run from a finding.
+            if (const auto named = process->firstArgument();
+                named && liesUnderAny(*named, findings)) {
+                outcome.needsRoot = true;
+            }
             continue;
         }
+        std::optional<ProcessTable::Process::Signal> last;
         for (const std::string& finding : findings) {
             // An empty finding names nothing; as a prefix it would match every process.
-            if (!finding.empty() && platform::PathString::hasPrefix(*path, finding)) {
-                process->kill();
+            if (!finding.empty() && PathString::hasPrefix(*path, finding)) {
+                last = process->kill();
             }
         }
+        using Signal = ProcessTable::Process::Signal;
+        if (last && (*last == Signal::NotPermitted || *last == Signal::StillRunning) &&
+            liesUnderAny(withoutDeletedMark(*path), findings)) {
+            ++outcome.processesLeft;
+            outcome.needsRoot = outcome.needsRoot || *last == Signal::NotPermitted;
+        }
     }
+    return outcome;
 }
 
 std::optional<std::string> HXProcessSweep::processPath(ProcessTable::Process& process)
@@ -47,4 +79,25 @@ std::optional<std::string> HXProcessSweep::processPath(ProcessTable::Process& pr
         return std::nullopt;
     }
     return path;
+}
+
+std::string_view HXProcessSweep::withoutDeletedMark(std::string_view location)
+{
+    if (PathString::hasSuffix(location, deletedMark)) {
+        location.remove_suffix(deletedMark.size());
+    }
+    return location;
+}
+
+bool HXProcessSweep::liesUnder(std::string_view location, std::string_view finding)
+{
+    const std::string_view place = PathString::withoutTrailingSlashes(finding);
+    if (place.empty()) {
+        return false;
+    }
+    if (place == "/") {
+        return PathString::hasPrefix(location, "/");
+    }
+    return location == place || (PathString::hasPrefix(location, place) &&
+                                 location.size() > place.size() && location[place.size()] == '/');
 }

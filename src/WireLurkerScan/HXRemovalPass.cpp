@@ -1,10 +1,8 @@
 #include "WireLurkerScan/HXRemovalPass.h"
 
 #include "WireLurkerScan/HXProcessSweep.h"
-#include "platform/FileSystem.h"
 #include "platform/Launcher.h"
 #include "platform/PathString.h"
-#include "platform/PrivilegedLauncher.h"
 #include "platform/Service.h"
 #include "platform/SystemLog.h"
 
@@ -17,20 +15,143 @@ namespace PathString = platform::PathString;
 namespace {
 
 constexpr std::string_view launchDaemonSuffix = ".plist";
-constexpr const char* launchctl = "/bin/launchctl";
-constexpr const char* rm = "/bin/rm";
+constexpr std::string_view noLaunchControlLine = "unload: no launch control on this system";
 
-void logStatus(std::string_view label, int status)
+void log(std::string_view line)
 {
-    Service<platform::SystemLog>::current().log(std::string(label) + ":" + std::to_string(status));
+    Service<platform::SystemLog>::current().log(line);
 }
 
-int launchPrivileged(const std::string& program, const std::vector<std::string>& arguments)
+// One removal's steps, and what the removal learns on the way: whether the
+// privileged side still may be asked, and whether the log has heard that
+// there is no launch control.
+class Removal {
+public:
+    explicit Removal(HXRemovalPass::Outcome& outcome)
+        : outcome_(outcome)
+    {
+    }
+
+    // Each is false when the pass must stop: the dialog was refused.
+    bool unload(const std::string& path);
+    bool remove(const std::string& path);
+    bool sweep(const std::vector<std::string>& paths);
+
+private:
+    bool mayAskForRights() const { return !outcome_.privilegedFailure; }
+    // The answer, or none after noting why the privileged side gave none.
+    template <class Answer>
+    std::optional<Answer> answered(const PrivilegedLauncher::Result<Answer>& result);
+    void noLaunchControl();
+
+    HXRemovalPass::Outcome& outcome_;
+    const platform::FileSystem& fileSystem_ = Service<platform::FileSystem>::current();
+    platform::Launcher& user_ = Service<platform::Launcher>::current();
+    PrivilegedLauncher& privileged_ = Service<PrivilegedLauncher>::current();
+    bool saidNoLaunchControl_ = false;
+};
+
+template <class Answer>
+std::optional<Answer> Removal::answered(const PrivilegedLauncher::Result<Answer>& result)
 {
-    return Service<PrivilegedLauncher>::current().launchAndWait(program, arguments);
+    if (const auto* failure = std::get_if<PrivilegedLauncher::Failure>(&result)) {
+        outcome_.privilegedFailure = *failure;
+        if (*failure == PrivilegedLauncher::Failure::NotAuthorized) {
+            outcome_.status = HXRemovalPass::Outcome::Status::AuthorizationRefused;
+        }
+        return std::nullopt;
+    }
+    return std::get<Answer>(result);
+}
+
+void Removal::noLaunchControl()
+{
+    if (!saidNoLaunchControl_) {
+        log(noLaunchControlLine);
+        saidNoLaunchControl_ = true;
+    }
+}
+
+bool Removal::unload(const std::string& path)
+{
+    // A daemon whose file has gone can no longer be unloaded by it.
+    if (!fileSystem_.existsWithoutFollowing(path)) {
+        return true;
+    }
+    if (!user_.isInstalled(HXRemovalPass::launchControl)) {
+        noLaunchControl();
+        return true;
+    }
+    // As the user first; the system's daemons need root when that fails.
+    if (user_.launchAndWait(HXRemovalPass::launchControl, {"unload", path}) == 0 ||
+        !mayAskForRights()) {
+        return true;
+    }
+    const auto unloaded = answered(privileged_.unload(path));
+    if (!unloaded) {
+        return outcome_.status != HXRemovalPass::Outcome::Status::AuthorizationRefused;
+    }
+    using Outcome = PrivilegedLauncher::Unload::Outcome;
+    switch (unloaded->outcome) {
+    case Outcome::Ran:
+        if (unloaded->waitStatus != 0) {
+            log("unload:" + std::to_string(unloaded->waitStatus));
+        }
+        break;
+    case Outcome::NoLaunchControl:
+        noLaunchControl();
+        break;
+    case Outcome::Refused:
+        log("unload: refused");
+        break;
+    }
+    return true;
+}
+
+bool Removal::remove(const std::string& path)
+{
+    HXRemovalPass::Deletion deletion = fileSystem_.remove(path);
+    if (deletion == HXRemovalPass::Deletion::NotPermitted && mayAskForRights()) {
+        if (const auto withRights = answered(privileged_.remove(path))) {
+            deletion = *withRights;
+        } else if (outcome_.status == HXRemovalPass::Outcome::Status::AuthorizationRefused) {
+            outcome_.findings.push_back({path, std::nullopt});
+            return false;
+        }
+    }
+    outcome_.findings.push_back({path, deletion});
+    return true;
+}
+
+// The user's sweep kills what the user may kill and sees what he may see. The
+// root side sees every process: it is asked whenever it is up already (no
+// dialog needed), or when the user's sweep met a process running from a
+// finding that it could not kill or could not look at.
+bool Removal::sweep(const std::vector<std::string>& paths)
+{
+    const HXProcessSweep::Outcome asUser = HXProcessSweep::sweep(paths);
+    outcome_.processesLeft = asUser.processesLeft;
+    if (paths.empty() || !mayAskForRights() || !(asUser.needsRoot || privileged_.isServing())) {
+        return true;
+    }
+    if (const auto asRoot = answered(privileged_.killProcessesUnder(paths))) {
+        outcome_.processesLeft = asRoot->processesLeft;
+        return true;
+    }
+    // Nobody could look at what the user could not: it may still run.
+    outcome_.processesLeft = std::max<std::size_t>(outcome_.processesLeft, asUser.needsRoot);
+    return outcome_.status != HXRemovalPass::Outcome::Status::AuthorizationRefused;
 }
 
 } // namespace
+
+std::optional<HXRemovalPass::Deletion>
+HXRemovalPass::Outcome::deletionOf(const std::string& path) const
+{
+    const auto found = std::find_if(findings.begin(), findings.end(),
+                                    [&](const Finding& finding) { return finding.path == path; });
+    return found == findings.end() ? std::nullopt : found->deletion;
+}
 
 std::vector<std::string> HXRemovalPass::flattenedPaths(const ScanResult* results)
 {
@@ -50,73 +171,29 @@ HXRemovalPass::Outcome HXRemovalPass::run(const ScanResult* results)
     const std::vector<std::string> paths = flattenedPaths(results);
     if (Service<platform::FileSystem>::current().isRooted()) {
         outcome.status = Outcome::Status::Unsupported;
-        outcome.remaining = remainingOf(paths);
-        return outcome;
+    } else {
+        Removal removal(outcome);
+        const bool wentThrough = std::all_of(paths.begin(), paths.end(), [&](const auto& path) {
+            return (!PathString::hasSuffix(path, launchDaemonSuffix) || removal.unload(path)) &&
+                   removal.remove(path);
+        });
+        if (wentThrough) {
+            removal.sweep(paths);
+        }
+        Service<PrivilegedLauncher>::current().endRemoval();
     }
     for (const std::string& path : paths) {
-        if (PathString::hasSuffix(path, launchDaemonSuffix) && unload(path) == Step::Stop) {
-            outcome.status = Outcome::Status::AuthorizationRefused;
-            break;
-        }
-        if (remove(path) == Step::Stop) {
-            outcome.status = Outcome::Status::AuthorizationRefused;
-            break;
+        if (std::find(outcome.remaining.begin(), outcome.remaining.end(), path) ==
+                outcome.remaining.end() &&
+            isLeft(path)) {
+            outcome.remaining.push_back(path);
         }
     }
-    if (outcome.status == Outcome::Status::Completed) {
-        HXProcessSweep::sweep(paths);
-    }
-    outcome.remaining = remainingOf(paths);
     return outcome;
-}
-
-HXRemovalPass::Step HXRemovalPass::unload(const std::string& path)
-{
-    // As the user first; whatever that gives, the system's daemons need root.
-    static_cast<void>(
-        Service<platform::Launcher>::current().launchAndWait(launchctl, {"unload", path}));
-    const int status = launchPrivileged(launchctl, {"unload", path});
-    if (status == PrivilegedLauncher::notAuthorized) {
-        return Step::Stop;
-    }
-    if (status != PrivilegedLauncher::succeeded) {
-        logStatus("unload", status);
-    }
-    return Step::GoOn;
-}
-
-HXRemovalPass::Step HXRemovalPass::remove(const std::string& path)
-{
-    // "rm -r -f DIR/" follows DIR when it is a link and empties its target;
-    // without the slash the link itself goes.
-    const std::string item(PathString::withoutTrailingSlashes(path));
-    if (Service<platform::FileSystem>::current().removeItem(item)) {
-        return Step::GoOn;
-    }
-    const int status = launchPrivileged(rm, {"-r", "-f", item});
-    if (status == PrivilegedLauncher::notAuthorized) {
-        return Step::Stop;
-    }
-    if (status != PrivilegedLauncher::succeeded) {
-        logStatus("rm", status);
-    }
-    return Step::GoOn;
 }
 
 bool HXRemovalPass::isLeft(const std::string& finding)
 {
     return Service<platform::FileSystem>::current().existsWithoutFollowing(
         std::string(PathString::withoutTrailingSlashes(finding)));
-}
-
-std::vector<std::string> HXRemovalPass::remainingOf(const std::vector<std::string>& paths)
-{
-    std::vector<std::string> remaining;
-    for (const std::string& path : paths) {
-        if (std::find(remaining.begin(), remaining.end(), path) == remaining.end() &&
-            isLeft(path)) {
-            remaining.push_back(path);
-        }
-    }
-    return remaining;
 }

@@ -1,49 +1,72 @@
 #pragma once
 
 #include "WireLurkerScan/ScanResult.h"
+#include "platform/FileSystem.h"
+#include "platform/PrivilegedLauncher.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
-// The removal of a scan's findings, path by path: a launch-daemon property list
-// is unloaded as the user and then with administrator rights, every finding is
-// deleted, and where the plain delete fails, deleted again with "/bin/rm -r -f"
-// through the privileged launcher. Then the process sweep. A refused
-// authorization (status 2) stops the pass at once.
+// The removal of a scan's findings from this machine, path by path: a
+// launch-daemon property list is unloaded, every finding is deleted in one
+// confined walk (FileSystem::remove), and a finding the user may not delete
+// goes to the privileged side, which deletes it the same confined way. Then
+// the process sweep, with the privileged side for the processes the user may
+// not kill. A refused authorization stops the pass at once.
 //
-// Before either delete the finding's trailing "/" characters are dropped, so a
-// link planted at a finding is removed itself and never followed; and the pass
-// counts as done only when no finding is left on disk.
+// No administrator dialog is needed, and none is shown, for a finding that is
+// already gone, where the system has no launch control (Linux has none: the
+// unload is skipped, said once in the log), or where the user can do every
+// step himself.
 class HXRemovalPass {
 public:
+    using Deletion = platform::FileSystem::Deletion;
+    using Failure = platform::PrivilegedLauncher::Failure;
+
+    struct Finding {
+        std::string path;
+        std::optional<Deletion> deletion; // none: not reached, the pass had stopped
+        bool operator==(const Finding&) const = default;
+    };
+
     struct Outcome {
         enum class Status {
             Completed,            // every path handled and the sweep run
-            AuthorizationRefused, // stopped at a privileged command's status 2
+            AuthorizationRefused, // stopped at a refused dialog
             Unsupported,          // the file system in effect is a Mac volume's
         };
         Status status = Status::Completed;
+        // Each path of the flattened list in its order, with what became of it.
+        std::vector<Finding> findings;
         // The findings still on disk afterwards, each once, in pass order.
         std::vector<std::string> remaining;
+        // Processes that may still run from a finding.
+        std::size_t processesLeft = 0;
+        // The first time the privileged side could not be reached; it is not
+        // asked again in the same removal.
+        std::optional<Failure> privilegedFailure;
 
-        bool succeeded() const { return status == Status::Completed && remaining.empty(); }
+        bool succeeded() const
+        {
+            return status == Status::Completed && remaining.empty() && processesLeft == 0;
+        }
+        // What became of the path the first time the pass met it.
+        std::optional<Deletion> deletionOf(const std::string& path) const;
     };
+
+    static constexpr const char* launchControl = "/bin/launchctl";
 
     // Every path of every category, in the result's order; duplicates kept.
     static std::vector<std::string> flattenedPaths(const ScanResult* results);
 
     // Runs the pass over the file system, launchers, process table and log in
-    // effect. Offline removal from a Mac volume (a rooted file system) is not
-    // done: it would need deletes confined to the volume and no unload or sweep
-    // on this machine, so nothing is touched and the outcome says Unsupported.
+    // effect, and ends the privileged side's part when it ends. Offline removal
+    // from a Mac volume (a rooted file system) is HXVolumeRemoval's: here
+    // nothing is touched and the outcome says Unsupported.
     static Outcome run(const ScanResult* results);
 
     // Whether anything is still at the finding's place, a link included.
     static bool isLeft(const std::string& finding);
-
-private:
-    enum class Step { GoOn, Stop };
-    static Step unload(const std::string& path);
-    static Step remove(const std::string& path);
-    static std::vector<std::string> remainingOf(const std::vector<std::string>& paths);
 };

@@ -10,7 +10,7 @@ HXVolumeRemoval::Outcome HXVolumeRemoval::run(const ScanResult& results,
     bool mayAskForRights = static_cast<bool>(privileged);
     for (const ScanResult::Category& category : results) {
         for (const std::string& path : category.paths) {
-            Deletion deletion = fileSystem.removeWithoutFollowing(path);
+            Deletion deletion = fileSystem.remove(path);
             if (deletion == Deletion::NotPermitted && mayAskForRights) {
                 if (const auto withRights = privileged(path)) {
                     deletion = *withRights;

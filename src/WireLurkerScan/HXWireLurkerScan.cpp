@@ -6,6 +6,7 @@
 #include "platform/PathString.h"
 #include "platform/Service.h"
 #include "platform/Sleeper.h"
+#include "platform/SystemLog.h"
 
 #include <dlfcn.h>
 
@@ -197,5 +198,11 @@ bool HXWireLurkerScan::isInfected(const std::string& applicationPath)
 
 bool HXWireLurkerScan::cleanFiles(const ScanResult* results)
 {
-    return HXRemovalPass::run(results).succeeded();
+    const HXRemovalPass::Outcome outcome = HXRemovalPass::run(results);
+    // The window has no place for it: the log keeps why rights could not be had.
+    if (outcome.privilegedFailure) {
+        Service<platform::SystemLog>::current().log(
+            platform::PrivilegedLauncher::describe(*outcome.privilegedFailure));
+    }
+    return outcome.succeeded();
 }

@@ -38,14 +38,17 @@ public:
     static bool fileVaild(const std::string& path);
     // Something exists at the path and the user's file browser hides it.
     static bool fileHidden(const std::string& path);
+    // Whether the application bundle shows one of the three signs.
+    static bool isInfected(const std::string& applicationPath);
 
     // Removes every finding of a scan (results may be null: nothing found yet)
     // and kills the processes that run from them (HXRemovalPass); false when
-    // authorization was refused or a finding is still on disk afterwards.
+    // authorization was refused, or a finding is still on disk or a process
+    // may still run from one afterwards. Why rights could not be had goes to
+    // the system log.
     static bool cleanFiles(const ScanResult* results);
 
 private:
     template <std::size_t N>
     static std::vector<std::string> existingPaths(const std::array<std::string_view, N>& list);
-    static bool isInfected(const std::string& applicationPath);
 };

@@ -86,26 +86,29 @@ known by, and the applications it has infected.
                lock, downloaded updates, its iPhone payload and data copied from
                an iPhone); they are reported in a fourth category, traces
   --remove     after the scan, remove what it found.
-               On this machine: unload the launch daemons, delete every finding
-               and kill every process that runs from one. A link found at a
-               finding is removed itself; what it points to is left alone.
+               On this machine: unload the launch daemons (where the system has
+               launch control; Linux has none), delete every finding and kill
+               every process that runs from one. A link found at a finding is
+               removed itself; what it points to is left alone.
                With --root: delete every finding inside the volume; nothing is
-               unloaded or killed, since nothing there runs. No link is followed
-               on the way to a finding or inside it, and no other file system is
-               entered; a finding that now holds a link, or whose folder has
-               changed since the scan, is left and the reason given.
-               Administrator rights are asked for (the system's own dialog)
-               only where the removal needs them, at most once a run.
+               unloaded or killed, since nothing there runs.
+               No link is followed on the way to a finding or inside it, and no
+               other mount is entered: a finding reached through a link or
+               holding another mount (or, on a volume, itself a link) is left
+               refused, and one whose folders changed since the scan is left
+               with that reason. Administrator rights are asked for (the
+               system's own dialog) only where the removal needs them, at most
+               once a removal.
   --json       print one JSON object instead: each category found, in scan
                order, with the array of its paths; with --remove, an object
                {"findings": [...]} with, for each finding, its "category", its
                "path" and its "status": "removed", "left" (with a "reason":
-               "refused", "vanished", "changed since the scan" or "permission")
-               or "kept" (the removal stopped before it: authorization refused).
-               The output is always valid UTF-8: a path that is not UTF-8 has
-               each byte that is not part of a UTF-8 character written as the
-               escape of U+DC00 plus the byte, \udc80 to \udcff, which gives
-               the byte back (Python: os.fsencode of the decoded string)
+               "refused", "vanished", "changed since the scan", "permission" or
+               "error") or "kept" (the removal stopped before it: authorization
+               refused). The output is always valid UTF-8: a path that is not
+               UTF-8 has each byte that is not part of a UTF-8 character written
+               as the escape of U+DC00 plus the byte, \udc80 to \udcff, which
+               gives the byte back (Python: os.fsencode of the decoded string)
   -h, --help   show this help
   --version    show the version
 
@@ -117,8 +120,9 @@ after left a fourth, the reason. When a trace shows that an iPhone was
 attacked, one more line says so.
 
 Exit status: 0 nothing found (or, with --remove, nothing left), 1 something
-found (or left), 2 bad usage or an error ("authorization refused" when the
-administrator dialog was refused).
+found (or left, or still running from a finding), 2 bad usage or an error
+("authorization refused" when the administrator dialog was refused, "no
+administrator dialog available on this system", "helper failed").
 )";
 }
 

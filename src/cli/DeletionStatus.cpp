@@ -7,13 +7,16 @@ namespace DeletionStatus {
 namespace {
 
 // Codes clear of 1 and 2, which the tool uses for its own outcomes.
-constexpr std::array<std::pair<Deletion, int>, 6> codes = {{
+constexpr std::array<std::pair<Deletion, int>, 9> codes = {{
     {Deletion::Removed, 0},
     {Deletion::Vanished, 10},
     {Deletion::HoldsLink, 11},
     {Deletion::Changed, 12},
     {Deletion::NotPermitted, 13},
-    {Deletion::Incomplete, 14},
+    {Deletion::HoldsMount, 14},
+    {Deletion::ThroughLink, 15},
+    {Deletion::Refused, 16},
+    {Deletion::Failed, 17},
 }};
 
 } // namespace
@@ -25,17 +28,7 @@ int exitCodeOf(Deletion deletion)
             return code;
         }
     }
-    return 13;
-}
-
-std::optional<Deletion> fromExitCode(int exitCode)
-{
-    for (const auto& [deletion, code] : codes) {
-        if (code == exitCode) {
-            return deletion;
-        }
-    }
-    return std::nullopt;
+    return 17;
 }
 
 std::string reasonLeft(Deletion deletion)
@@ -47,8 +40,12 @@ std::string reasonLeft(Deletion deletion)
         return "changed since the scan";
     case Deletion::NotPermitted:
         return "permission";
+    case Deletion::Failed:
+        return "error";
+    case Deletion::Refused:
+    case Deletion::ThroughLink:
     case Deletion::HoldsLink:
-    case Deletion::Incomplete:
+    case Deletion::HoldsMount:
     case Deletion::Removed:
         break;
     }

@@ -1,6 +1,7 @@
 // wirelurker-cli: the scan for scripts, fleets and Mac disks examined offline,
 // and the removal of what it finds, on this machine or on such a disk.
 
+#include "WireLurkerScan/HXFindingCheck.h"
 #include "WireLurkerScan/HXRemovalPass.h"
 #include "WireLurkerScan/HXVolumeRemoval.h"
 #include "WireLurkerScan/HXWireLurkerScan.h"
@@ -13,7 +14,6 @@
 #include "platform/Service.h"
 #include "platform/Sleeper.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace {
 
@@ -62,94 +63,87 @@ int reported(const std::vector<ScanReport::FindingReport>& findings, const ScanR
     return anyLeft ? somethingFound : nothingFound;
 }
 
+ScanReport::FindingReport reportOf(const std::string& category, const std::string& path,
+                                   std::optional<FileSystem::Deletion> deletion)
+{
+    if (!deletion) {
+        return {category, path, Status::Kept, {}};
+    }
+    if (*deletion == FileSystem::Deletion::Removed) {
+        return {category, path, Status::Removed, {}};
+    }
+    return {category, path, Status::Left, DeletionStatus::reasonLeft(*deletion)};
+}
+
+// pkexec's own lines never reach the user: one of ours says why no rights
+// could be had.
+int failedForWantOfRights(platform::PrivilegedLauncher::Failure failure)
+{
+    std::cerr << "wirelurker-cli: " << platform::PrivilegedLauncher::describe(failure) << '\n';
+    return failed;
+}
+
 // On this machine: the same removal the window runs.
 int removeOnThisMachine(const ScanResult& result, bool json)
 {
-    std::vector<std::string> vanished;
-    for (const std::string& path : HXRemovalPass::flattenedPaths(&result)) {
-        if (!HXRemovalPass::isLeft(path)) {
-            vanished.push_back(path);
-        }
-    }
     const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&result);
-    const bool refused = outcome.status == HXRemovalPass::Outcome::Status::AuthorizationRefused;
     std::vector<ScanReport::FindingReport> findings;
     for (const ScanResult::Category& category : result) {
         for (const std::string& path : category.paths) {
-            const auto is = [&](const std::vector<std::string>& paths) {
-                return std::find(paths.begin(), paths.end(), path) != paths.end();
-            };
-            if (is(vanished)) {
-                findings.push_back({category.key, path, Status::Left, "vanished"});
-            } else if (!is(outcome.remaining)) {
-                findings.push_back({category.key, path, Status::Removed, {}});
-            } else if (refused) {
-                findings.push_back({category.key, path, Status::Kept, {}});
-            } else {
-                findings.push_back({category.key, path, Status::Left, "permission"});
+            auto deletion = outcome.deletionOf(path);
+            // Deleted, and there again afterwards.
+            if (deletion == FileSystem::Deletion::Removed &&
+                std::find(outcome.remaining.begin(), outcome.remaining.end(), path) !=
+                    outcome.remaining.end()) {
+                deletion = FileSystem::Deletion::Changed;
             }
+            findings.push_back(reportOf(category.key, path, deletion));
         }
     }
-    const int status = reported(findings, result, json);
-    if (refused) {
-        std::cerr << "wirelurker-cli: authorization refused\n";
-        return failed;
+    int status = reported(findings, result, json);
+    if (outcome.processesLeft > 0) {
+        std::cerr << "wirelurker-cli: " << outcome.processesLeft
+                  << (outcome.processesLeft == 1 ? " process" : " processes")
+                  << " may still run from the findings\n";
+        status = std::max(status, static_cast<int>(somethingFound));
+    }
+    if (outcome.privilegedFailure) {
+        return failedForWantOfRights(*outcome.privilegedFailure);
     }
     return status;
 }
 
-std::optional<std::string> ownExecutable()
+// A finding the user may not delete goes to the privileged helper, which
+// checks it is a finding of the volume and deletes it the same confined way.
+HXVolumeRemoval::PrivilegedDeletion
+privilegedDeletion(const std::string& volume,
+                   std::optional<platform::PrivilegedLauncher::Failure>& failure)
 {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) {
-        return std::nullopt;
-    }
-    return std::string(path, static_cast<std::size_t>(length));
-}
-
-// A finding the user may not delete is deleted by this same tool run with
-// administrator rights, so the root side walks the volume the same confined
-// way and never runs a shell command.
-HXVolumeRemoval::PrivilegedDeletion privilegedDeletion(const std::string& volume)
-{
-    return [volume](const std::string& path) -> std::optional<FileSystem::Deletion> {
-        const auto tool = ownExecutable();
-        if (!tool) {
+    return [volume, &failure](const std::string& path) -> std::optional<FileSystem::Deletion> {
+        const auto result =
+            Service<platform::PrivilegedLauncher>::current().removeFromVolume(volume, path);
+        if (const auto* why = std::get_if<platform::PrivilegedLauncher::Failure>(&result)) {
+            failure = *why;
             return std::nullopt;
         }
-        const int status = Service<platform::PrivilegedLauncher>::current().launchAndWait(
-            *tool, {CommandLine::removeFromVolumeCommand, "--root", volume, path});
-        if (status == platform::PrivilegedLauncher::notAuthorized ||
-            status == platform::PrivilegedLauncher::noPrivilegedStart) {
-            return std::nullopt;
-        }
-        if (!WIFEXITED(status)) {
-            return FileSystem::Deletion::NotPermitted;
-        }
-        return DeletionStatus::fromExitCode(WEXITSTATUS(status))
-            .value_or(FileSystem::Deletion::NotPermitted);
+        return std::get<FileSystem::Deletion>(result);
     };
 }
 
 // On a Mac volume: confined deletes, no unload, no sweep.
 int removeFromVolume(const ScanResult& result, const std::string& volume, bool json)
 {
-    const HXVolumeRemoval::Outcome outcome =
-        HXVolumeRemoval::run(result, geteuid() == 0 ? nullptr : privilegedDeletion(volume));
+    std::optional<platform::PrivilegedLauncher::Failure> failure;
+    const HXVolumeRemoval::Outcome outcome = HXVolumeRemoval::run(
+        result, geteuid() == 0 ? nullptr : privilegedDeletion(volume, failure));
+    Service<platform::PrivilegedLauncher>::current().endRemoval();
     std::vector<ScanReport::FindingReport> findings;
     for (const HXVolumeRemoval::Finding& finding : outcome.findings) {
-        if (finding.deletion == FileSystem::Deletion::Removed) {
-            findings.push_back({finding.category, finding.path, Status::Removed, {}});
-        } else {
-            findings.push_back({finding.category, finding.path, Status::Left,
-                                DeletionStatus::reasonLeft(finding.deletion)});
-        }
+        findings.push_back(reportOf(finding.category, finding.path, finding.deletion));
     }
     const int status = reported(findings, result, json);
-    if (outcome.authorizationRefused) {
-        std::cerr << "wirelurker-cli: authorization refused\n";
-        return failed;
+    if (failure) {
+        return failedForWantOfRights(*failure);
     }
     return status;
 }
@@ -200,16 +194,24 @@ int runScan(const CommandLine& commandLine)
     return result.empty() ? nothingFound : somethingFound;
 }
 
-// The privileged step of an offline removal: its exit code is its report.
+// One finding of a Mac volume, deleted by an administrator the way the helper
+// deletes it: only a finding of that volume, inside it, confined; and never
+// in a volume that is a link. The exit code is the report.
 int runRemoveFromVolume(const CommandLine& commandLine)
 {
     std::string whyNot;
-    const std::unique_ptr<FileSystem> volume = FileSystem::rootedAt(*commandLine.root, whyNot);
+    const std::unique_ptr<FileSystem> volume =
+        FileSystem::rootedAt(*commandLine.root, whyNot, FileSystem::RootLink::Refuse);
     if (!volume) {
         std::cerr << "wirelurker-cli: --root " << *commandLine.root << ": " << whyNot << '\n';
-        return DeletionStatus::exitCodeOf(FileSystem::Deletion::Changed);
+        return DeletionStatus::exitCodeOf(FileSystem::Deletion::Refused);
     }
-    return DeletionStatus::exitCodeOf(volume->removeWithoutFollowing(commandLine.finding));
+    const Service<FileSystem>::Scoped onTheVolume(*volume);
+    if (!HXFindingCheck().isFinding(commandLine.finding, *commandLine.root)) {
+        std::cerr << "wirelurker-cli: " << commandLine.finding << ": not a finding\n";
+        return DeletionStatus::exitCodeOf(FileSystem::Deletion::Refused);
+    }
+    return DeletionStatus::exitCodeOf(volume->remove(commandLine.finding));
 }
 
 } // namespace

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-// Runs one command the way the privileged side runs every command: the program
-// named by an absolute path, the arguments handed over as separate strings, no
-// shell, a clean environment, "/" as working directory, standard input and
-// output on /dev/null, standard error shared, no other descriptor inherited and
-// every signal at its default. Waits for the program to end.
+// Runs one command the way the privileged side runs the one program it runs,
+// launch control: the program named by an absolute path, the arguments handed
+// over as separate strings, no shell, a clean environment, "/" as working
+// directory, standard input and output on /dev/null, standard error shared, no
+// other descriptor inherited and every signal at its default. Waits for the
+// program to end.
 namespace CleanRun {
 
 // The environment every command gets.

@@ -1,7 +1,35 @@
 #include "helper/HelperProtocol.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace HelperProtocol {
 namespace {
+
+using Deletion = platform::FileSystem::Deletion;
+using Operation = Request::Operation;
+
+constexpr std::array<std::pair<Operation, std::string_view>, 4> operationNames = {{
+    {Operation::Unload, "unload"},
+    {Operation::Remove, "remove"},
+    {Operation::RemoveFromVolume, "remove-from-volume"},
+    {Operation::Kill, "kill"},
+}};
+
+// Fixed numbers, never the enum's order: both sides must agree whatever
+// either was built from.
+constexpr std::array<std::pair<Deletion, std::int32_t>, 9> deletionCodes = {{
+    {Deletion::Removed, 0},
+    {Deletion::Vanished, 1},
+    {Deletion::Refused, 2},
+    {Deletion::ThroughLink, 3},
+    {Deletion::HoldsLink, 4},
+    {Deletion::HoldsMount, 5},
+    {Deletion::Changed, 6},
+    {Deletion::NotPermitted, 7},
+    {Deletion::Failed, 8},
+}};
 
 void appendNumber(std::string& out, std::uint32_t value)
 {
@@ -26,11 +54,54 @@ std::optional<std::uint32_t> readNumber(std::string_view bytes, std::size_t& off
 
 } // namespace
 
-std::string encodeRequest(const std::vector<std::string>& command)
+std::vector<std::string> wordsOf(const Request& request)
+{
+    std::vector<std::string> words;
+    for (const auto& [operation, name] : operationNames) {
+        if (operation == request.operation) {
+            words.emplace_back(name);
+        }
+    }
+    if (request.operation == Operation::RemoveFromVolume) {
+        words.push_back(request.volume);
+    }
+    words.insert(words.end(), request.paths.begin(), request.paths.end());
+    return words;
+}
+
+std::optional<Request> requestOf(const std::vector<std::string>& words)
+{
+    if (words.empty()) {
+        return std::nullopt;
+    }
+    const auto named =
+        std::find_if(operationNames.begin(), operationNames.end(),
+                     [&](const auto& entry) { return entry.second == words.front(); });
+    if (named == operationNames.end()) {
+        return std::nullopt;
+    }
+    Request request;
+    request.operation = named->first;
+    auto rest = words.begin() + 1;
+    if (request.operation == Operation::RemoveFromVolume) {
+        if (rest == words.end()) {
+            return std::nullopt;
+        }
+        request.volume = *rest++;
+    }
+    request.paths.assign(rest, words.end());
+    const bool onePath = request.operation != Operation::Kill;
+    if (request.paths.empty() || (onePath && request.paths.size() != 1)) {
+        return std::nullopt;
+    }
+    return request;
+}
+
+std::string encodeRequest(const std::vector<std::string>& words)
 {
     std::string out;
-    appendNumber(out, static_cast<std::uint32_t>(command.size()));
-    for (const std::string& text : command) {
+    appendNumber(out, static_cast<std::uint32_t>(words.size()));
+    for (const std::string& text : words) {
         appendNumber(out, static_cast<std::uint32_t>(text.size()));
         out += text;
     }
@@ -42,7 +113,7 @@ Decoded decodeRequest(std::string_view bytes)
     Decoded decoded;
     const auto invalid = [&] {
         decoded.state = Decoded::State::Invalid;
-        decoded.command.clear();
+        decoded.words.clear();
         return decoded;
     };
     std::size_t offset = 0;
@@ -57,7 +128,7 @@ Decoded decodeRequest(std::string_view bytes)
     for (std::uint32_t i = 0; i < *count; ++i) {
         const auto length = readNumber(bytes, offset);
         if (!length) {
-            decoded.command.clear();
+            decoded.words.clear();
             return decoded;
         }
         total += 4 + std::size_t{*length};
@@ -65,14 +136,14 @@ Decoded decodeRequest(std::string_view bytes)
             return invalid();
         }
         if (bytes.size() - offset < *length) {
-            decoded.command.clear();
+            decoded.words.clear();
             return decoded;
         }
         std::string text(bytes.substr(offset, *length));
         if (text.find('\0') != std::string::npos) {
             return invalid();
         }
-        decoded.command.push_back(std::move(text));
+        decoded.words.push_back(std::move(text));
         offset += *length;
     }
     decoded.state = Decoded::State::Complete;
@@ -80,10 +151,10 @@ Decoded decodeRequest(std::string_view bytes)
     return decoded;
 }
 
-std::string encodeReply(std::int32_t waitStatus)
+std::string encodeReply(std::int32_t reply)
 {
     std::string out;
-    appendNumber(out, static_cast<std::uint32_t>(waitStatus));
+    appendNumber(out, static_cast<std::uint32_t>(reply));
     return out;
 }
 
@@ -94,6 +165,26 @@ std::optional<std::int32_t> decodeReply(std::string_view bytes)
     }
     std::size_t offset = 0;
     return static_cast<std::int32_t>(*readNumber(bytes, offset));
+}
+
+std::int32_t deletionCode(Deletion deletion)
+{
+    for (const auto& [known, code] : deletionCodes) {
+        if (known == deletion) {
+            return code;
+        }
+    }
+    return refused;
+}
+
+std::optional<Deletion> deletionOfCode(std::int32_t code)
+{
+    for (const auto& [deletion, known] : deletionCodes) {
+        if (known == code) {
+            return deletion;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace HelperProtocol

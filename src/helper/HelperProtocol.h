@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,36 +9,75 @@
 #include <vector>
 
 // What the application and its privileged helper say to each other over the
-// helper's standard input and output. The helper first writes the ready token;
-// then each request is one command (the program's absolute path and its
-// arguments) and each reply the command's wait status.
+// helper's standard input and output (one stream socket).
 //
-// A request is a count and then each string with its length, all as 32-bit
-// little-endian numbers; a reply is one 32-bit little-endian signed number.
-// Parsing works on bytes already read so it can be tested on strings.
+// 1. Once it runs as root, the helper writes the ready token "WLH2".
+// 2. The application then sends requests, one at a time, each answered by one
+//    reply before the next. A request is a list of strings: a count, then each
+//    string as its length and its bytes, all numbers 32-bit little-endian; no
+//    string holds NUL, a request holds at most maximumStrings strings and
+//    maximumRequestBytes bytes. The first string names the operation:
+//
+//      unload PATH                   launchctl unload PATH
+//      remove PATH                   delete a finding of this machine
+//      remove-from-volume ROOT PATH  delete a finding of the Mac volume at ROOT
+//      kill FINDING...               SIGKILL to each process whose executable
+//                                    lies under one of the findings
+//
+// 3. A reply is one 32-bit little-endian signed number: refused (-1) for a
+//    request the helper will not carry out (an unknown operation, a path that
+//    is no finding), which it also logs; otherwise for unload launchctl's wait
+//    status (waitpid's encoding), or noLaunchControl (-2) where the system has
+//    none; for the two deletes the Deletion's code (deletionCode); for kill how
+//    many of those processes still run afterwards.
+// 4. Bytes that do not form a list of strings end the helper (exit 2). So does
+//    the end of its input (exit 0): the removal is over.
+//
+// The helper trusts nothing in a request: it takes PATH, ROOT and FINDING
+// only after checking them again itself (see RootSide). Parsing works on bytes
+// already read so that it can be tested, and fuzzed, on strings.
 namespace HelperProtocol {
 
-inline constexpr std::string_view readyToken = "WLH1";
+inline constexpr std::string_view readyToken = "WLH2";
 inline constexpr std::size_t replySize = 4;
 
-// Requests beyond these are refused rather than read into memory.
-inline constexpr std::uint32_t maximumStrings = 1024;
+// A kill carries every finding of a scan; nothing larger is ever needed.
+inline constexpr std::uint32_t maximumStrings = 256;
 inline constexpr std::uint32_t maximumRequestBytes = 1024 * 1024;
 
-std::string encodeRequest(const std::vector<std::string>& command);
+inline constexpr std::int32_t refused = -1;
+inline constexpr std::int32_t noLaunchControl = -2;
+
+struct Request {
+    enum class Operation { Unload, Remove, RemoveFromVolume, Kill };
+    Operation operation = Operation::Remove;
+    std::string volume;             // RemoveFromVolume only
+    std::vector<std::string> paths; // one, or every finding of a kill
+    bool operator==(const Request&) const = default;
+};
+
+std::vector<std::string> wordsOf(const Request& request);
+// None for strings that are no request: an unknown operation, or a count of
+// paths it does not take.
+std::optional<Request> requestOf(const std::vector<std::string>& words);
+
+std::string encodeRequest(const std::vector<std::string>& words);
 
 struct Decoded {
     enum class State { Complete, NeedMore, Invalid };
     State state = State::NeedMore;
-    std::vector<std::string> command; // when complete
-    std::size_t consumed = 0;         // bytes of the request, when complete
+    std::vector<std::string> words; // when complete
+    std::size_t consumed = 0;       // bytes of the request, when complete
 };
-// Decodes the request at the start of bytes. Invalid for an empty command, a
-// string holding NUL (it could not be passed to the program) and a request
-// beyond the limits.
+// Decodes the list of strings at the start of bytes. Invalid for an empty
+// list, a string holding NUL and a request beyond the limits.
 Decoded decodeRequest(std::string_view bytes);
 
-std::string encodeReply(std::int32_t waitStatus);
+std::string encodeReply(std::int32_t reply);
 std::optional<std::int32_t> decodeReply(std::string_view bytes);
+
+std::int32_t deletionCode(platform::FileSystem::Deletion deletion);
+// None for a number that is no deletion's code.
+std::optional<platform::FileSystem::Deletion> deletionOfCode(std::int32_t code);
 
 } // namespace HelperProtocol

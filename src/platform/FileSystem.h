@@ -15,14 +15,22 @@ namespace platform {
 class FileSystem {
 public:
     enum class EntryType { Directory, Link, Other };
-    // How a delete that follows no link ended.
+    // How a delete ended. Every delete is one confined walk: each folder on the
+    // way is opened from the one before without following a link, nothing
+    // inside the item is followed, and no other mount than the item's
+    // parent's is entered.
     enum class Deletion {
         Removed,      // the item and everything in it is gone
         Vanished,     // nothing was there any more
-        HoldsLink,    // the item itself is a link: refused
-        Changed,      // a folder on the way is a link now, or no folder: refused
-        NotPermitted, // the user may not delete (all of) it
-        Incomplete,   // part of it lies on another file system and was left
+        Refused,      // no path a delete takes (relative, "..", the root), or one
+                      // the privileged side will not take: nothing touched
+        ThroughLink,  // a folder on the way is a link: refused, nothing touched
+        HoldsLink,    // on a Mac volume, the item itself is a link: refused
+        HoldsMount,   // the item is, or holds, another mount: that mount is left
+        Changed,      // a folder on the way is no folder any more, or the item
+                      // changed while it was being deleted
+        NotPermitted, // the user may not delete (all of) it: EACCES or EPERM
+        Failed,       // any other error: a read-only file system, an I/O error
     };
     struct DirectoryEntry {
         std::string name;
@@ -56,19 +64,13 @@ public:
     // Whether anything is at the path itself: a final link is not followed, so a
     // dangling link counts. Trailing "/" characters are ignored.
     virtual bool existsWithoutFollowing(const std::string& path) const = 0;
-    // Deletes the file, link or whole directory tree at the path without
-    // following any link, the final one included: a link is removed, never
-    // what it points to. Trailing "/" characters are ignored. False when
-    // anything could not be removed, and when nothing was there.
-    virtual bool removeItem(const std::string& path) const = 0;
-    // Deletes the item at the path while following no link at all, not even
-    // one on the way to it, and never entering another file system: each
-    // folder on the way is opened without following from the one before, and
-    // a link met on the way or at the item refuses the delete. The one
-    // exception is the system's own links of a Mac volume ("/tmp", "/etc" and
-    // "/var" to "private/..."), which are taken as the Mac takes them.
-    // Trailing "/" characters are ignored.
-    virtual Deletion removeWithoutFollowing(const std::string& path) const = 0;
+    // Deletes the file, link or whole directory tree at the path, confined as
+    // Deletion says. On a running system a link at the item is removed itself,
+    // never what it points to; on a Mac volume it is refused, and the folders
+    // on the way stay on the volume's own mount. The one link taken on the way
+    // is the system's own of a Mac ("/tmp", "/etc" and "/var" to "private/..."),
+    // as the Mac takes it. Trailing "/" characters are ignored.
+    virtual Deletion remove(const std::string& path) const = 0;
 
     // Every path a "~" entry stands for. On a running system that is the
     // platform's own tilde expansion (one path); on a Mac volume a "~" entry
@@ -102,8 +104,10 @@ public:
     // The running system's file system.
     static FileSystem& native();
     // A file system rooted at a directory of this machine, or null with the
-    // reason in whyNot.
-    static std::unique_ptr<FileSystem> rootedAt(const std::string& directory, std::string& whyNot);
+    // reason in whyNot. What runs as root takes no root that is itself a link.
+    enum class RootLink { Follow, Refuse };
+    static std::unique_ptr<FileSystem> rootedAt(const std::string& directory, std::string& whyNot,
+                                                RootLink rootLink = RootLink::Follow);
 
 protected:
     virtual void beginLookupScope() const {}

@@ -16,6 +16,8 @@ public:
     // not be started.
     virtual std::optional<int> launchAndWait(const std::string& program,
                                              const std::vector<std::string>& arguments) = 0;
+    // Whether the program is there at all (it may still not start).
+    virtual bool isInstalled(const std::string& program) = 0;
 
     static Launcher& native();
 };

@@ -1,33 +1,70 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+#include "platform/ProcessTable.h"
+
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace platform {
 
-// Runs a program with administrator (root) rights and waits for it. The first
-// launch that needs it asks the system for an administrator's authorization
-// through the system's own dialog; a granted authorization is kept for the life
-// of the process, a refused one leaves nothing behind and the next launch asks
-// again. Implementations serialise launches, so one caller at a time may use
-// it from any thread.
+// The privileged side of a removal: the few steps it may take with an
+// administrator's (root's) rights, and nothing else. The first step that needs
+// them asks the system for an administrator's authorization through the
+// system's own dialog; the root side then serves every later step of the same
+// removal and ends with it (endRemoval). The root side checks each step again
+// itself: it unloads only a launch-daemon file of the malware's, deletes only a
+// finding, confined as FileSystem::remove is, and kills only processes whose
+// executables lie under findings; anything else it refuses. Implementations
+// serialise requests, so one caller at a time may use it from any thread.
 class PrivilegedLauncher {
 public:
-    // The launch status: 0 when the program ended with exit code 0, one of the
-    // two statuses below when it did not run, and otherwise its wait status in
-    // waitpid's encoding (exit code c gives c * 256).
-    static constexpr int succeeded = 0;
-    // No authorization: the dialog was dismissed or refused, or the request failed.
-    static constexpr int notAuthorized = 2;
-    // The system offers no means of starting a program with administrator rights.
-    static constexpr int noPrivilegedStart = 4;
+    // Why a step got no answer from the root side.
+    enum class Failure {
+        NotAuthorized, // the dialog was refused or dismissed
+        NoDialog,      // this system offers no administrator dialog
+        HelperFailed,  // the root side did not start, or went away
+    };
+    // Our one line for a failure; nothing of the system's own messages.
+    static std::string_view describe(Failure failure);
+
+    template <class Answer>
+    using Result = std::variant<Answer, Failure>;
+
+    struct Unload {
+        enum class Outcome {
+            Ran,             // launch control ran; waitStatus says how it ended
+            NoLaunchControl, // there is no launch control on the system
+            Refused,         // not a launch-daemon file of the malware's
+        };
+        Outcome outcome = Outcome::Ran;
+        int waitStatus = 0; // waitpid's encoding: exit code c gives c * 256
+    };
+    struct Sweep {
+        bool refused = false;          // a path given is no finding: nothing killed
+        std::size_t processesLeft = 0; // under a finding and still running afterwards
+    };
 
     virtual ~PrivilegedLauncher() = default;
 
-    // program is an absolute path; the arguments reach it as separate strings,
-    // no shell involved. Returns when the program has ended.
-    virtual int launchAndWait(const std::string& program,
-                              const std::vector<std::string>& arguments) = 0;
+    // launchctl unload PATH, as root.
+    virtual Result<Unload> unload(const std::string& launchDaemon) = 0;
+    // Deletes a finding of this machine.
+    virtual Result<FileSystem::Deletion> remove(const std::string& finding) = 0;
+    // Deletes a finding of the Mac volume whose root directory is volume.
+    virtual Result<FileSystem::Deletion> removeFromVolume(const std::string& volume,
+                                                          const std::string& finding) = 0;
+    // SIGKILL to every process whose executable lies under one of the
+    // findings, read by the root side itself, which sees every process.
+    virtual Result<Sweep> killProcessesUnder(const std::vector<std::string>& findings) = 0;
+    // Whether the root side is up for this removal, so a step reaches it
+    // without a dialog.
+    virtual bool isServing() = 0;
+    // The removal is over: the root side ends. A later step asks again, and
+    // the system may take a recent authorization without a dialog.
+    virtual void endRemoval() = 0;
 
     static PrivilegedLauncher& native();
 };

@@ -27,8 +27,25 @@ public:
         // The executable's path as the system reports it (bytes, not cut short;
         // a deleted executable reads "PATH (deleted)"), or none.
         virtual std::optional<std::string> executablePath() = 0;
-        // Sends SIGKILL; failures are ignored.
-        virtual void kill() = 0;
+        // The program name the process was started with (its first argument),
+        // which anyone may read even where the executable cannot be: a hint
+        // only, since a process may set it to anything.
+        virtual std::optional<std::string> firstArgument() = 0;
+        // The executable as the process runs it now, read with the process
+        // pinned (from here on nothing can take it for another process of the
+        // same id): the path without the " (deleted)" the system adds once the
+        // file has been deleted. None when the process has ended.
+        virtual std::optional<std::string> pinnedExecutablePath() = 0;
+
+        enum class Signal {
+            Ended,        // it has ended
+            Gone,         // it had ended, or its id is another process's now
+            NotPermitted, // the caller may not signal it
+            StillRunning, // signalled, but it has not ended within a short wait
+        };
+        // Sends SIGKILL to the process examined (pinning it first) and waits a
+        // moment for its end.
+        virtual Signal kill() = 0;
     };
 
     virtual ~ProcessTable() = default;

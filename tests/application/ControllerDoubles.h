@@ -31,18 +31,19 @@ public:
         record(commands_, mutex_, program, arguments);
         return std::nullopt; // could not be started, as without launchctl
     }
+    bool isInstalled(const std::string&) override { return false; }
     CommandLines commands() const
     {
         std::lock_guard lock(mutex_);
         return commands_;
     }
 
-    static void record(CommandLines& into, std::mutex& mutex, const std::string& program,
-                       const std::vector<std::string>& arguments)
+    static void record(CommandLines& into, std::mutex& mutex, const std::string& first,
+                       const std::vector<std::string>& rest)
     {
         std::lock_guard lock(mutex);
-        std::vector<std::string> line{program};
-        line.insert(line.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> line{first};
+        line.insert(line.end(), rest.begin(), rest.end());
         into.push_back(std::move(line));
     }
 
@@ -51,19 +52,36 @@ private:
     CommandLines commands_;
 };
 
-// Answers every privileged launch with one status: 2 is a refused dialog.
+// Answers every privileged step the same way: with a failure when one is
+// given (NotAuthorized is a refused dialog), otherwise as a root side that
+// could do no more than the user.
 class AnsweringPrivilegedLauncher final : public platform::PrivilegedLauncher {
 public:
-    explicit AnsweringPrivilegedLauncher(int status)
-        : status_(status)
+    explicit AnsweringPrivilegedLauncher(std::optional<Failure> failure)
+        : failure_(failure)
     {
     }
-    int launchAndWait(const std::string& program,
-                      const std::vector<std::string>& arguments) override
+    Result<Unload> unload(const std::string& launchDaemon) override
     {
-        RecordingLauncher::record(commands_, mutex_, program, arguments);
-        return status_;
+        return answer("unload", {launchDaemon}, Unload{});
     }
+    Result<platform::FileSystem::Deletion> remove(const std::string& finding) override
+    {
+        return answer("remove", {finding}, platform::FileSystem::Deletion::NotPermitted);
+    }
+    Result<platform::FileSystem::Deletion> removeFromVolume(const std::string& volume,
+                                                            const std::string& finding) override
+    {
+        return answer("remove-from-volume", {volume, finding},
+                      platform::FileSystem::Deletion::NotPermitted);
+    }
+    Result<Sweep> killProcessesUnder(const std::vector<std::string>& findings) override
+    {
+        return answer("kill", findings, Sweep{});
+    }
+    bool isServing() override { return false; }
+    void endRemoval() override {}
+
     CommandLines commands() const
     {
         std::lock_guard lock(mutex_);
@@ -71,7 +89,18 @@ public:
     }
 
 private:
-    int status_;
+    template <class Answer>
+    Result<Answer> answer(const std::string& operation, const std::vector<std::string>& paths,
+                          Answer answered)
+    {
+        RecordingLauncher::record(commands_, mutex_, operation, paths);
+        if (failure_) {
+            return *failure_;
+        }
+        return answered;
+    }
+
+    std::optional<Failure> failure_;
     mutable std::mutex mutex_;
     CommandLines commands_;
 };
@@ -107,19 +136,17 @@ public:
     bool deleteStarted() const { return started_; }
     void release() { gate_.set_value(); }
 
-    bool removeItem(const std::string& path) const override
+    Deletion remove(const std::string& path) const override
     {
         started_ = true;
         if (held_)
             released_.wait();
         if (refuseDeletes)
-            return false;
+            return Deletion::NotPermitted;
         std::error_code error;
-        return std::filesystem::remove_all(tree_.path(path), error) > 0 && !error;
-    }
-    Deletion removeWithoutFollowing(const std::string& path) const override
-    {
-        return removeItem(path) ? Deletion::Removed : Deletion::NotPermitted;
+        return std::filesystem::remove_all(tree_.path(path), error) > 0 && !error
+                   ? Deletion::Removed
+                   : Deletion::Vanished;
     }
     bool isRooted() const override { return false; }
 
@@ -133,8 +160,8 @@ private:
 
 // Everything a removal reaches besides the file system, installed while it lives.
 struct RemovalStandIns {
-    explicit RemovalStandIns(int privilegedStatus)
-        : privileged(privilegedStatus)
+    explicit RemovalStandIns(std::optional<platform::PrivilegedLauncher::Failure> privilegedFailure)
+        : privileged(privilegedFailure)
     {
     }
 

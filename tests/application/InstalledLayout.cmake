@@ -1,6 +1,9 @@
 # Installs the build into a staging folder and checks that the program, its
-# helper, the desktop entry and the icon land where a desktop looks for them.
-#   cmake -DBUILD_DIR=... -DSTAGING=... -P InstalledLayout.cmake
+# helper, the desktop entry, the icon and the polkit action land where a
+# desktop looks for them, and that the action is pkexec's for the helper
+# installed under the prefix the build was configured with.
+#   cmake -DBUILD_DIR=... -DSTAGING=... -DPOLKIT_ACTION=... -DHELPER_UNDER_PREFIX=...
+#         -P InstalledLayout.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${STAGING}")
 execute_process(
@@ -16,7 +19,8 @@ foreach(installed
     bin/wirelurker-scanner
     libexec/wirelurker-scanner/wirelurker-helper
     share/applications/wirelurker-scanner.desktop
-    share/icons/hicolor/scalable/apps/wirelurker-scanner.svg)
+    share/icons/hicolor/scalable/apps/wirelurker-scanner.svg
+    share/polkit-1/actions/${POLKIT_ACTION}.policy)
   if(NOT EXISTS "${root}/${installed}")
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
@@ -27,6 +31,15 @@ foreach(line "[Desktop Entry]" "Type=Application" "Exec=wirelurker-scanner"
              "Icon=wirelurker-scanner")
   if(NOT line IN_LIST entry)
     message(FATAL_ERROR "the desktop entry lacks ${line}")
+  endif()
+endforeach()
+file(READ "${root}/share/polkit-1/actions/${POLKIT_ACTION}.policy" policy)
+foreach(part "<action id=\"${POLKIT_ACTION}\">"
+             "<annotate key=\"org.freedesktop.policykit.exec.path\">${HELPER_UNDER_PREFIX}</annotate>"
+             "<allow_active>auth_admin_keep</allow_active>" "<message xml:lang=\"zh_CN\">")
+  string(FIND "${policy}" "${part}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "the polkit action lacks ${part}")
   endif()
 endforeach()
 file(REMOVE_RECURSE "${STAGING}")

@@ -250,7 +250,7 @@ TEST_F(ScanController, ASuccessfulRemovalChangesNothingUntilItEndsThenGoesStraig
 
     TreeAsThisMachine machine(tree, tree.fileSystem());
     platform::Service<platform::FileSystem>::Scoped useMachine(machine);
-    RemovalStandIns standIns(platform::PrivilegedLauncher::succeeded);
+    RemovalStandIns standIns(std::nullopt);
     machine.holdDeletes();
 
     press();
@@ -288,7 +288,7 @@ TEST_F(ScanController, ARefusedRemovalLeavesTheWindowFoundForAnotherTry)
     TreeAsThisMachine machine(tree, tree.fileSystem());
     machine.refuseDeletes = true;
     platform::Service<platform::FileSystem>::Scoped useMachine(machine);
-    RemovalStandIns standIns(platform::PrivilegedLauncher::notAuthorized);
+    RemovalStandIns standIns(platform::PrivilegedLauncher::Failure::NotAuthorized);
 
     for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
         press();

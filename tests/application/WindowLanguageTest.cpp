@@ -198,7 +198,7 @@ TEST_P(WindowTexts, EveryTextIsInTheLocalesLanguageAndFitsItsPlace)
 
     TreeAsThisMachine machine(tree, tree.fileSystem());
     platform::Service<platform::FileSystem>::Scoped useMachine(machine);
-    RemovalStandIns standIns(platform::PrivilegedLauncher::succeeded);
+    RemovalStandIns standIns(std::nullopt);
     ASSERT_TRUE(pressAndFinish());
     EXPECT_EQ(text(), expected.removed);
     EXPECT_EQ(title(), expected.scanTitle);

@@ -79,27 +79,36 @@ TEST(CliVolumeRemove, TextReportsTracesAndWarnsOfAnAttackedIPhone)
     EXPECT_EQ(plain.standardOutput.find("iPhone"), std::string::npos);
 }
 
-TEST(CliVolumeRemove, TheToolsOwnStepDeletesOneFindingAndAnswersWithItsExitCode)
+// What an administrator runs by hand for one finding: the helper's checks,
+// with the exit code as the report.
+TEST(CliVolumeRemove, RemoveFromVolumeDeletesOneFindingOnlyAndNeverThroughALink)
 {
     TempTree mac;
     TempTree outside;
     outside.writeFile("/decoy/start.sh", "decoy");
     mac.writeFile("/usr/bin/globalupdate");
+    mac.writeFile("/private/etc/master.passwd", "keep");
     mac.symlink("/Users/Shared", outside.path("/decoy"));
-    const auto step = [&](const std::string& path) {
-        return cli({"remove-from-volume", "--root", mac.root(), path}).exitStatus;
+    outside.symlink("/link-to-mac", mac.root());
+    const auto step = [&](const std::string& root, const std::string& path) {
+        return cli({"remove-from-volume", "--root", root, path}).exitStatus;
     };
-    EXPECT_EQ(step("/usr/bin/globalupdate"), 0);
+    EXPECT_EQ(step(outside.path("/link-to-mac"), "/usr/bin/globalupdate"), 16); // refused
+    EXPECT_TRUE(mac.exists("/usr/bin/globalupdate"));
+    EXPECT_EQ(step(mac.root(), "/usr/bin/globalupdate"), 0);
     EXPECT_FALSE(mac.exists("/usr/bin/globalupdate"));
-    EXPECT_EQ(step("/usr/bin/globalupdate"), 10);  // vanished
-    EXPECT_EQ(step("/Users/Shared/start.sh"), 12); // changed since the scan
+    EXPECT_EQ(step(mac.root(), "/usr/bin/globalupdate"), 10);      // vanished
+    EXPECT_EQ(step(mac.root(), "/Users/Shared/start.sh"), 15);     // through a link
+    EXPECT_EQ(step(mac.root(), "/private/etc/master.passwd"), 16); // no finding
+    EXPECT_EQ(step(outside.path("/decoy/start.sh"), "/usr/bin/WatchProc"), 16);
     EXPECT_TRUE(outside.exists("/decoy/start.sh"));
+    EXPECT_TRUE(mac.exists("/private/etc/master.passwd"));
 }
 
 // A user who may not delete a finding is asked for an administrator's rights
-// through the system's dialog; here no dialog can be had, so the removal says
-// the authorization was refused and leaves the finding for want of rights.
-TEST(CliVolumeRemove, WithoutRightsTheFindingIsLeftForPermission)
+// through the system's dialog; here there is none to show, which is said in
+// one line of ours, and the finding is left for want of rights.
+TEST(CliVolumeRemove, WithoutRightsOrADialogTheFindingIsLeftForPermission)
 {
     if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
         GTEST_SKIP() << "needs root to run the tool as another user";
@@ -110,12 +119,15 @@ TEST(CliVolumeRemove, WithoutRightsTheFindingIsLeftForPermission)
     mac.chmod("/Users/Shared", 0777);
     mac.chmod("/usr/bin", 0555);
     mac.chmod("/", 0755);
-    const ProgramRun run = runProgram(
-        "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                             WIRELURKER_CLI_PATH, "scan", "--root", mac.root(), "--remove"});
+    // In a session of its own, without a terminal, pkexec has no agent to ask.
+    const ProgramRun run =
+        runProgram("/usr/bin/setsid", {"--wait", "/usr/bin/setpriv", "--reuid=65534",
+                                       "--regid=65534", "--clear-groups", WIRELURKER_CLI_PATH,
+                                       "scan", "--root", mac.root(), "--remove"});
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.standardOutput, "malicious\t/Users/Shared/run.sh\tremoved\n"
                                   "malicious\t/usr/bin/globalupdate\tleft\tpermission\n");
-    EXPECT_NE(run.standardError.find("authorization refused"), std::string::npos);
+    EXPECT_EQ(run.standardError,
+              "wirelurker-cli: no administrator dialog available on this system\n");
     EXPECT_TRUE(mac.exists("/usr/bin/globalupdate"));
 }

@@ -9,15 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 using platform::ProcessTable;
 
 namespace {
 
+using Signal = ProcessTable::Process::Signal;
+
 struct ScriptedProcess {
     std::optional<std::string> bundle;
     bool readable = true;
     std::optional<std::string> executable;
+    Signal killed = Signal::Ended;
+    std::optional<std::string> firstArgument = {};
 };
 
 // A process table from a script, which counts what the sweep asks and sends.
@@ -56,7 +61,13 @@ private:
             table_.executableAsked.push_back(id_);
             return process_.executable;
         }
-        void kill() override { ++table_.kills[id_]; }
+        std::optional<std::string> firstArgument() override { return process_.firstArgument; }
+        std::optional<std::string> pinnedExecutablePath() override { return process_.executable; }
+        Signal kill() override
+        {
+            ++table_.kills[id_];
+            return process_.killed;
+        }
 
     private:
         ScriptedTable& table_;
@@ -105,6 +116,70 @@ TEST(ProcessSweep, WithNoFindingsEveryProcessIsLookedAtAndNoneKilled)
     HXProcessSweep::sweep(table, {""}); // an empty finding names no place
     EXPECT_EQ(table.executableAsked, (std::vector<ProcessTable::ProcessId>{1, 2, 1, 2}));
     EXPECT_TRUE(table.kills.empty());
+}
+
+// What is left is judged strictly: inside a finding, not merely beginning
+// with its name.
+TEST(ProcessSweep, CountsWhatRunsFromAFindingAfterwardsAndWhatNeedsRootForIt)
+{
+    struct Case {
+        const char* what;
+        ScriptedProcess process;
+        std::size_t left;
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"killed", {std::nullopt, true, "/usr/local/machook/x"}, 0, false},
+        {"another user's",
+         {std::nullopt, true, "/usr/local/machook/x", Signal::NotPermitted},
+         1,
+         true},
+        {"deleted, another user's",
+         {std::nullopt, true, "/usr/bin/globalupdate (deleted)", Signal::NotPermitted},
+         1,
+         true},
+        {"not ending",
+         {std::nullopt, true, "/usr/bin/globalupdate", Signal::StillRunning},
+         1,
+         false},
+        {"only the name's beginning",
+         {std::nullopt, true, "/usr/bin/globalupdate2", Signal::NotPermitted},
+         0,
+         false},
+        {"unseen, named inside",
+         {std::nullopt, false, std::nullopt, Signal::Ended, "/usr/local/machook/machook"},
+         0,
+         true},
+        {"unseen, named elsewhere",
+         {std::nullopt, false, std::nullopt, Signal::Ended, "/usr/local/machook2"},
+         0,
+         false},
+    };
+    for (const Case& scripted : cases) {
+        ScriptedTable table;
+        table.ids = {7};
+        table.processes = {{7, scripted.process}};
+        const HXProcessSweep::Outcome outcome =
+            HXProcessSweep::sweep(table, {"/usr/local/machook/", "/usr/bin/globalupdate"});
+        EXPECT_EQ(outcome.processesLeft, scripted.left) << scripted.what;
+        EXPECT_EQ(outcome.needsRoot, scripted.needsRoot) << scripted.what;
+    }
+}
+
+TEST(ProcessSweep, APlaceLiesUnderAFindingWhenItIsItOrInsideIt)
+{
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"/usr/local/machook", "/usr/local/machook/", true},
+        {"/usr/local/machook/a/b", "/usr/local/machook", true},
+        {"/usr/local/machook2", "/usr/local/machook/", false},
+        {"/usr/bin/globalupdate", "/usr/bin/globalupdate", true},
+        {"/usr/bin/globalupdate.old", "/usr/bin/globalupdate", false},
+        {"/usr/local", "/usr/local/machook", false},
+        {"/anything", "", false},
+    };
+    for (const auto& [place, finding, under] : cases) {
+        EXPECT_EQ(HXProcessSweep::liesUnder(place, finding), under) << place << " " << finding;
+    }
 }
 
 TEST(ProcessSweep, KillsRealChildrenRunningFromFindingsAndSparesTheRest)

@@ -3,7 +3,6 @@
 // Stand-ins the removal tests install in place of the launchers and the system
 // log; the file system and the process table stay the real ones.
 
-#include "helper/CleanRun.h"
 #include "platform/FileSystem.h"
 #include "platform/Launcher.h"
 #include "platform/PrivilegedLauncher.h"
@@ -12,13 +11,14 @@
 #include "support/ForwardingFileSystem.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 using CommandLineWords = std::vector<std::string>;
 
-// Records each command; reports that it could not be started, as on a machine
-// without launchctl.
+// Records each command and answers it as a machine without launch control
+// would (the program is not there), unless a test installs it.
 class RecordingLauncher final : public platform::Launcher {
 public:
     std::optional<int> launchAndWait(const std::string& program,
@@ -27,25 +27,67 @@ public:
         CommandLineWords command{program};
         command.insert(command.end(), arguments.begin(), arguments.end());
         commands.push_back(std::move(command));
-        return std::nullopt;
+        return installed ? exitStatus : std::nullopt;
     }
+    bool isInstalled(const std::string&) override { return installed; }
+
     std::vector<CommandLineWords> commands;
+    bool installed = false;
+    std::optional<int> exitStatus = 256;
 };
 
-// Records each command and answers with the status that answer gives; by
-// default it really runs the command, as the tests' user.
+// The privileged side as the tests script it: each request is recorded (its
+// operation and paths, as one line of words), and answered with a failure
+// when one is set; otherwise deletes are done for real as the tests' user,
+// unloads give unloadAnswer and process sweeps sweepAnswer.
 class ScriptedPrivilegedLauncher final : public platform::PrivilegedLauncher {
 public:
-    int launchAndWait(const std::string& program,
-                      const std::vector<std::string>& arguments) override
+    Result<Unload> unload(const std::string& launchDaemon) override
     {
-        CommandLineWords command{program};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        commands.push_back(command);
-        return answer(command);
+        return answer({"unload", launchDaemon}, [&] { return unloadAnswer; });
     }
-    std::vector<CommandLineWords> commands;
-    std::function<int(const CommandLineWords&)> answer = CleanRun::run;
+    Result<platform::FileSystem::Deletion> remove(const std::string& finding) override
+    {
+        return answer({"remove", finding}, [&] { return deletion(finding); });
+    }
+    Result<platform::FileSystem::Deletion> removeFromVolume(const std::string& volume,
+                                                            const std::string& finding) override
+    {
+        return answer({"remove-from-volume", volume, finding}, [&] { return deletion(finding); });
+    }
+    Result<Sweep> killProcessesUnder(const std::vector<std::string>& findings) override
+    {
+        CommandLineWords words{"kill"};
+        words.insert(words.end(), findings.begin(), findings.end());
+        return answer(words, [&] { return sweepAnswer; });
+    }
+    bool isServing() override { return serving; }
+    void endRemoval() override
+    {
+        ++removalsEnded;
+        serving = false;
+    }
+
+    std::vector<CommandLineWords> requests;
+    std::optional<Failure> failure;
+    Unload unloadAnswer{Unload::Outcome::Ran, 0};
+    Sweep sweepAnswer;
+    std::function<platform::FileSystem::Deletion(const std::string&)> deletion =
+        [](const std::string& path) { return platform::FileSystem::native().remove(path); };
+    bool serving = false;
+    int removalsEnded = 0;
+
+private:
+    template <class Answering>
+    auto answer(CommandLineWords words, const Answering& answering) -> Result<decltype(answering())>
+    {
+        requests.push_back(std::move(words));
+        if (failure) {
+            return *failure;
+        }
+        serving = true;
+        return answering();
+    }
 };
 
 class RecordingLog final : public platform::SystemLog {
@@ -62,9 +104,5 @@ public:
         : ForwardingFileSystem(FileSystem::native())
     {
     }
-    bool removeItem(const std::string&) const override { return false; }
-    Deletion removeWithoutFollowing(const std::string&) const override
-    {
-        return Deletion::NotPermitted;
-    }
+    Deletion remove(const std::string&) const override { return Deletion::NotPermitted; }
 };

@@ -1,10 +1,9 @@
 // The removal pass on real files in a temporary directory, with the machine's
 // own file system and process table; the launchers and the system log are
-// recorded, and the privileged one answers as each test scripts it.
+// recorded, and the privileged side answers as each test scripts it.
 
 #include "ChildProcess.h"
 #include "RemovalDoubles.h"
-#include "StandInPkexec.h"
 #include "WireLurkerScan/HXRemovalPass.h"
 #include "WireLurkerScan/HXWireLurkerScan.h"
 #include "support/RootedTree.h"
@@ -13,11 +12,14 @@
 #include <gtest/gtest.h>
 
 using platform::Service;
+using Deletion = platform::FileSystem::Deletion;
+using Failure = platform::PrivilegedLauncher::Failure;
+using Finding = HXRemovalPass::Finding;
 
 namespace {
 
-const std::string launchctl = "/bin/launchctl";
-const std::string rm = "/bin/rm";
+const std::string launchctl = HXRemovalPass::launchControl;
+const std::string noLaunchControl = "unload: no launch control on this system";
 
 class RemovalPass : public testing::Test {
 protected:
@@ -34,21 +36,9 @@ protected:
         }
         return results;
     }
-    // Scripts the privileged launcher: a fixed status for each program, the
-    // command not run.
-    void answer(int launchctlStatus, int rmStatus)
+    CommandLineWords request(const std::string& operation, const std::string& macPath) const
     {
-        privileged.answer = [=](const CommandLineWords& command) {
-            return command.front() == launchctl ? launchctlStatus : rmStatus;
-        };
-    }
-    CommandLineWords unload(const std::string& macPath) const
-    {
-        return {launchctl, "unload", tree.path(macPath)};
-    }
-    CommandLineWords remove(const std::string& macPath) const
-    {
-        return {rm, "-r", "-f", tree.path(macPath)};
+        return {operation, tree.path(macPath)};
     }
 
     TempTree tree;
@@ -61,6 +51,7 @@ protected:
 };
 
 const char* const launchDaemon = "/Library/LaunchDaemons/com.apple.machook_damon.plist";
+const char* const otherDaemon = "/Library/LaunchDaemons/com.apple.watchproc.plist";
 
 } // namespace
 
@@ -70,7 +61,7 @@ TEST_F(RemovalPass, NothingFoundRunsNoCommandAndSucceeds)
     EXPECT_TRUE(HXWireLurkerScan::cleanFiles(nullptr));
     EXPECT_TRUE(HXWireLurkerScan::cleanFiles(&empty));
     EXPECT_TRUE(user.commands.empty());
-    EXPECT_TRUE(privileged.commands.empty());
+    EXPECT_TRUE(privileged.requests.empty());
     EXPECT_TRUE(log.lines.empty());
 }
 
@@ -88,23 +79,67 @@ TEST_F(RemovalPass, FindingsTheUserMayDeleteGoWithoutRightsOrUnload)
     EXPECT_FALSE(tree.exists("/Users/alice/Library/Caches/com.maiyadi.appinstaller"));
     EXPECT_TRUE(tree.exists("/Users/alice/Library/Caches"));
     EXPECT_TRUE(user.commands.empty());
-    EXPECT_TRUE(privileged.commands.empty());
+    EXPECT_TRUE(privileged.requests.empty());
+    EXPECT_EQ(privileged.removalsEnded, 1);
 }
 
-TEST_F(RemovalPass, ALaunchDaemonIsUnloadedAsTheUserThenWithRightsThenDeleted)
+// Linux has no launch control: nothing to unload, no rights to ask for.
+TEST_F(RemovalPass, WithoutLaunchControlDaemonsAreDeletedWithoutADialogAndTheLogSaysItOnce)
 {
-    answer(0, 0);
     tree.writeFile(launchDaemon);
-    const ScanResult results = found({{"malicious", {launchDaemon}}});
+    tree.writeFile(otherDaemon);
+    const ScanResult results = found({{"malicious", {launchDaemon, otherDaemon}}});
     EXPECT_TRUE(HXWireLurkerScan::cleanFiles(&results));
-    EXPECT_EQ(user.commands, std::vector<CommandLineWords>{unload(launchDaemon)});
-    EXPECT_EQ(privileged.commands, std::vector<CommandLineWords>{unload(launchDaemon)});
     EXPECT_FALSE(tree.exists(launchDaemon));
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_FALSE(tree.exists(otherDaemon));
+    EXPECT_TRUE(user.commands.empty());
+    EXPECT_TRUE(privileged.requests.empty());
+    EXPECT_EQ(log.lines, std::vector<std::string>{noLaunchControl});
+}
+
+TEST_F(RemovalPass, WithLaunchControlTheUserUnloadsFirstAndRootOnlyWhereThatFails)
+{
+    using Unload = platform::PrivilegedLauncher::Unload;
+    struct Case {
+        std::optional<int> asUser;
+        Unload asRoot;
+        bool rootAsked;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {0, {}, false, {}},
+        {256, {Unload::Outcome::Ran, 0}, true, {}},
+        {256, {Unload::Outcome::Ran, 256}, true, {"unload:256"}}, // exit code 1
+        {std::nullopt, {Unload::Outcome::Ran, 9}, true, {"unload:9"}},
+        {256, {Unload::Outcome::NoLaunchControl, 0}, true, {noLaunchControl}},
+        {256, {Unload::Outcome::Refused, 0}, true, {"unload: refused"}},
+    };
+    user.installed = true;
+    for (const Case& scripted : cases) {
+        user.commands.clear();
+        privileged.requests.clear();
+        log.lines.clear();
+        user.exitStatus = scripted.asUser;
+        privileged.unloadAnswer = scripted.asRoot;
+        tree.writeFile(launchDaemon);
+        const ScanResult results = found({{"malicious", {launchDaemon}}});
+        EXPECT_TRUE(HXWireLurkerScan::cleanFiles(&results));
+        EXPECT_EQ(user.commands,
+                  (std::vector<CommandLineWords>{{launchctl, "unload", tree.path(launchDaemon)}}));
+        // Once up for the unload, the root side sweeps as well.
+        const std::vector<CommandLineWords> asked{request("unload", launchDaemon),
+                                                  request("kill", launchDaemon)};
+        EXPECT_EQ(privileged.requests,
+                  scripted.rootAsked ? asked : std::vector<CommandLineWords>{});
+        EXPECT_EQ(log.lines, scripted.log);
+        EXPECT_FALSE(tree.exists(launchDaemon));
+    }
 }
 
 TEST_F(RemovalPass, OnlyAnExactPlistEndingIsUnloaded)
 {
+    user.installed = true;
+    user.exitStatus = 0;
     tree.writeFile("/Library/LaunchDaemons/com.apple.watchproc.PLIST");
     tree.writeFile("/Library/LaunchDaemons/com.apple.watchproc.plist.bak");
     const ScanResult results = found({{"malicious",
@@ -112,54 +147,49 @@ TEST_F(RemovalPass, OnlyAnExactPlistEndingIsUnloaded)
                                         "/Library/LaunchDaemons/com.apple.watchproc.plist.bak"}}});
     EXPECT_TRUE(HXWireLurkerScan::cleanFiles(&results));
     EXPECT_TRUE(user.commands.empty());
-    EXPECT_TRUE(privileged.commands.empty());
     EXPECT_FALSE(tree.exists("/Library/LaunchDaemons/com.apple.watchproc.PLIST"));
 }
 
-TEST_F(RemovalPass, OtherStatusesAreLoggedAsSignedNumbersAndThePassGoesOn)
+// Nothing is there, so there is nothing to unload and nothing to ask rights for.
+TEST_F(RemovalPass, AVanishedFindingAsksForNothingAndCountsAsDone)
 {
-    const std::tuple<int, int, std::vector<std::string>> cases[] = {
-        {256, 256, {"unload:256", "rm:256"}}, // exit code 1
-        {4, 4, {"unload:4", "rm:4"}},         // no privileged start on this system
-        {32512, 0, {"unload:32512"}},         // no launchctl here
-        {9, -1, {"unload:9", "rm:-1"}},
-    };
+    user.installed = true;
+    const ScanResult results = found({{"malicious", {launchDaemon, "/usr/bin/globalupdate"}}});
+    const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&results);
+    EXPECT_TRUE(outcome.succeeded());
+    EXPECT_EQ(outcome.findings,
+              (std::vector<Finding>{{tree.path(launchDaemon), Deletion::Vanished},
+                                    {tree.path("/usr/bin/globalupdate"), Deletion::Vanished}}));
+    EXPECT_TRUE(user.commands.empty());
+    EXPECT_TRUE(privileged.requests.empty());
+}
+
+// The privileged side deletes for real here, as the tests' user: what the
+// plain delete could not do, and a path met a second time under another key.
+TEST_F(RemovalPass, WhatTheUserMayNotDeleteGoesToThePrivilegedSideOnce)
+{
     RefusingDeletes refusing;
     const Service<platform::FileSystem>::Scoped useRefusing(refusing);
-    for (const auto& [launchctlStatus, rmStatus, lines] : cases) {
-        log.lines.clear();
-        answer(launchctlStatus, rmStatus);
-        tree.writeFile(launchDaemon);
-        const ScanResult results = found({{"malicious", {launchDaemon}}});
-        HXWireLurkerScan::cleanFiles(&results);
-        EXPECT_EQ(log.lines, lines);
-    }
-}
-
-TEST_F(RemovalPass, AVanishedFindingGoesToTheRootDeleteWhichEndsCleanly)
-{
-    const ScanResult results = found({{"malicious", {"/usr/bin/globalupdate"}}});
-    EXPECT_TRUE(HXWireLurkerScan::cleanFiles(&results));
-    EXPECT_EQ(privileged.commands, std::vector<CommandLineWords>{remove("/usr/bin/globalupdate")});
-    EXPECT_TRUE(log.lines.empty());
-}
-
-TEST_F(RemovalPass, APathUnderTwoKeysIsHandledTwice)
-{
     tree.makeDirectory("/Applications/Game.app/Contents");
     const ScanResult results =
         found({{"malicious", {"/Applications/Game.app"}}, {"apps", {"/Applications/Game.app"}}});
-    EXPECT_EQ(
-        HXRemovalPass::flattenedPaths(&results),
-        (std::vector{tree.path("/Applications/Game.app"), tree.path("/Applications/Game.app")}));
-    EXPECT_TRUE(HXWireLurkerScan::cleanFiles(&results));
-    EXPECT_EQ(privileged.commands, std::vector<CommandLineWords>{remove("/Applications/Game.app")});
+    const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&results);
+    EXPECT_TRUE(outcome.succeeded());
+    EXPECT_EQ(outcome.deletionOf(tree.path("/Applications/Game.app")), Deletion::Removed);
+    EXPECT_EQ(outcome.findings.back().deletion, Deletion::Vanished);
+    EXPECT_EQ(privileged.requests,
+              (std::vector<CommandLineWords>{request("remove", "/Applications/Game.app"),
+                                             request("remove", "/Applications/Game.app"),
+                                             {"kill", tree.path("/Applications/Game.app"),
+                                              tree.path("/Applications/Game.app")}}));
     EXPECT_FALSE(tree.exists("/Applications/Game.app"));
+    EXPECT_EQ(privileged.removalsEnded, 1);
 }
 
-TEST_F(RemovalPass, ARefusalAtTheFirstPrivilegedCommandStopsAtOnceAndKillsNothing)
+TEST_F(RemovalPass, ARefusedDialogStopsAtOnceAndKillsNothing)
 {
-    answer(2, 2);
+    privileged.failure = Failure::NotAuthorized;
+    user.installed = true;
     tree.writeFile(launchDaemon);
     tree.writeFile("/usr/bin/WatchProc");
     ChildProcess running(tree.path("/usr/local/machook/machook"));
@@ -168,29 +198,63 @@ TEST_F(RemovalPass, ARefusalAtTheFirstPrivilegedCommandStopsAtOnceAndKillsNothin
 
     const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&results);
     EXPECT_EQ(outcome.status, HXRemovalPass::Outcome::Status::AuthorizationRefused);
-    EXPECT_FALSE(HXWireLurkerScan::cleanFiles(&results));
-    EXPECT_EQ(privileged.commands,
-              (std::vector<CommandLineWords>{unload(launchDaemon), unload(launchDaemon)}));
+    EXPECT_EQ(outcome.privilegedFailure, Failure::NotAuthorized);
+    EXPECT_TRUE(outcome.findings.empty());
+    EXPECT_EQ(outcome.deletionOf(tree.path("/usr/bin/WatchProc")), std::nullopt);
+    EXPECT_EQ(privileged.requests, std::vector<CommandLineWords>{request("unload", launchDaemon)});
     EXPECT_TRUE(tree.exists(launchDaemon));
     EXPECT_TRUE(tree.exists("/usr/local/machook/machook"));
     EXPECT_TRUE(tree.exists("/usr/bin/WatchProc"));
     EXPECT_TRUE(running.running());
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_FALSE(HXWireLurkerScan::cleanFiles(&results));
+    EXPECT_EQ(log.lines.back(), "authorization refused");
 }
 
-TEST_F(RemovalPass, ARefusalAtTheRootDeleteStopsBeforeLaterPaths)
+TEST_F(RemovalPass, ARefusalAtAPrivilegedDeleteStopsBeforeLaterPaths)
 {
-    answer(0, 2);
+    privileged.failure = Failure::NotAuthorized;
+    RefusingDeletes refusing;
+    const Service<platform::FileSystem>::Scoped useRefusing(refusing);
+    tree.writeFile("/usr/bin/globalupdate");
     tree.writeFile("/usr/bin/WatchProc");
     const ScanResult results =
         found({{"malicious", {"/usr/bin/globalupdate", "/usr/bin/WatchProc"}}});
-    EXPECT_FALSE(HXWireLurkerScan::cleanFiles(&results));
-    EXPECT_EQ(privileged.commands, std::vector<CommandLineWords>{remove("/usr/bin/globalupdate")});
+    const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&results);
+    EXPECT_EQ(outcome.findings,
+              (std::vector<Finding>{{tree.path("/usr/bin/globalupdate"), std::nullopt}}));
+    EXPECT_EQ(privileged.requests,
+              std::vector<CommandLineWords>{request("remove", "/usr/bin/globalupdate")});
     EXPECT_TRUE(tree.exists("/usr/bin/WatchProc"));
 }
 
-// The three ways a finding replaced by a link to a directory could reach that
-// directory: the plain delete, and "rm -r -f" given the finding with its "/".
+// Without a dialog, or with a helper that failed, the pass does what the user
+// can and asks no more in the same removal.
+TEST_F(RemovalPass, APrivilegedSideThatCannotBeReachedIsAskedOnceAndThePassGoesOn)
+{
+    RefusingDeletes refusing;
+    const Service<platform::FileSystem>::Scoped useRefusing(refusing);
+    for (const Failure failure : {Failure::NoDialog, Failure::HelperFailed}) {
+        privileged.failure = failure;
+        privileged.requests.clear();
+        tree.writeFile("/usr/bin/globalupdate");
+        tree.writeFile("/usr/bin/WatchProc");
+        const ScanResult results =
+            found({{"malicious", {"/usr/bin/globalupdate", "/usr/bin/WatchProc"}}});
+        const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&results);
+        EXPECT_EQ(outcome.status, HXRemovalPass::Outcome::Status::Completed);
+        EXPECT_EQ(outcome.privilegedFailure, failure);
+        EXPECT_EQ(
+            outcome.findings,
+            (std::vector<Finding>{{tree.path("/usr/bin/globalupdate"), Deletion::NotPermitted},
+                                  {tree.path("/usr/bin/WatchProc"), Deletion::NotPermitted}}));
+        EXPECT_EQ(privileged.requests,
+                  std::vector<CommandLineWords>{request("remove", "/usr/bin/globalupdate")});
+        EXPECT_FALSE(outcome.succeeded());
+    }
+}
+
+// Whether the plain delete or the privileged one takes it, a link at a
+// finding goes itself and its target stays.
 TEST_F(RemovalPass, ALinkAtAFindingIsRemovedAndItsTargetLeftAlone)
 {
     for (const bool plainDeleteRefused : {false, true}) {
@@ -202,34 +266,26 @@ TEST_F(RemovalPass, ALinkAtAFindingIsRemovedAndItsTargetLeftAlone)
         if (plainDeleteRefused) {
             useRefusing.emplace(refusing);
         }
-        privileged.commands.clear();
         const ScanResult results = found({{"malicious", {"/usr/local/machook/"}}});
-        EXPECT_TRUE(HXWireLurkerScan::cleanFiles(&results));
+        EXPECT_TRUE(HXWireLurkerScan::cleanFiles(&results)) << plainDeleteRefused;
         EXPECT_FALSE(tree.exists("/usr/local/machook"));
         EXPECT_TRUE(tree.exists("/private/var/important/decoy")) << plainDeleteRefused;
-        if (plainDeleteRefused) {
-            EXPECT_EQ(privileged.commands,
-                      std::vector<CommandLineWords>{remove("/usr/local/machook")});
-        }
     }
 }
 
-TEST_F(RemovalPass, AFindingLeftOnDiskMeansTheRemovalFailed)
+// An unprivileged user's link on the way, as in /tmp: the finding behind it
+// is left refused, and what the link points at is never touched.
+TEST_F(RemovalPass, AFindingReachedThroughALinkIsLeftAndNothingBehindTheLinkIsTouched)
 {
-    answer(0, 256);
-    tree.writeFile("/usr/bin/WatchProc");
-    tree.writeFile("/usr/bin/globalupdate");
-    RefusingDeletes refusing;
-    const Service<platform::FileSystem>::Scoped useRefusing(refusing);
-    const ScanResult results =
-        found({{"malicious", {"/usr/bin/WatchProc", "/usr/bin/globalupdate"}}});
+    TempTree rootOnly;
+    rootOnly.writeFile("/update.zip", "root's own");
+    tree.symlink("/tmp/up", rootOnly.root());
+    const ScanResult results = found({{"traces", {"/tmp/up/update.zip"}}});
     const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&results);
-    EXPECT_EQ(outcome.status, HXRemovalPass::Outcome::Status::Completed);
-    EXPECT_EQ(outcome.remaining,
-              (std::vector{tree.path("/usr/bin/WatchProc"), tree.path("/usr/bin/globalupdate")}));
+    EXPECT_EQ(outcome.deletionOf(tree.path("/tmp/up/update.zip")), Deletion::ThroughLink);
     EXPECT_FALSE(outcome.succeeded());
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"rm:256", "rm:256"}));
-    EXPECT_FALSE(HXWireLurkerScan::cleanFiles(&results));
+    EXPECT_TRUE(rootOnly.exists("/update.zip"));
+    EXPECT_TRUE(privileged.requests.empty());
 }
 
 TEST_F(RemovalPass, KillsWhatRunsFromAFindingEvenOnceItsFileIsGone)
@@ -242,7 +298,27 @@ TEST_F(RemovalPass, KillsWhatRunsFromAFindingEvenOnceItsFileIsGone)
     EXPECT_TRUE(unrelated.running());
 }
 
-TEST_F(RemovalPass, AMacVolumeIsNotRemovedFromYet)
+// Once the root side is up it sees every process, so it is asked; its count
+// of what still runs decides the outcome.
+TEST_F(RemovalPass, AServingRootSideSweepsAsWellAndWhatStillRunsFailsTheRemoval)
+{
+    RefusingDeletes refusing;
+    const Service<platform::FileSystem>::Scoped useRefusing(refusing);
+    for (const std::size_t stillRunning : {0u, 2u}) {
+        privileged.requests.clear();
+        privileged.sweepAnswer.processesLeft = stillRunning;
+        tree.writeFile("/usr/bin/globalupdate");
+        const ScanResult results = found({{"malicious", {"/usr/bin/globalupdate"}}});
+        const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&results);
+        EXPECT_EQ(privileged.requests,
+                  (std::vector<CommandLineWords>{request("remove", "/usr/bin/globalupdate"),
+                                                 request("kill", "/usr/bin/globalupdate")}));
+        EXPECT_EQ(outcome.processesLeft, stillRunning);
+        EXPECT_EQ(outcome.succeeded(), stillRunning == 0);
+    }
+}
+
+TEST_F(RemovalPass, AMacVolumeIsNotRemovedFromHere)
 {
     RootedTree volume;
     volume.writeFile("/usr/bin/WatchProc");
@@ -253,40 +329,5 @@ TEST_F(RemovalPass, AMacVolumeIsNotRemovedFromYet)
     EXPECT_EQ(outcome.remaining, std::vector<std::string>{"/usr/bin/WatchProc"});
     EXPECT_FALSE(HXWireLurkerScan::cleanFiles(&results));
     EXPECT_TRUE(volume.exists("/usr/bin/WatchProc"));
-    EXPECT_TRUE(privileged.commands.empty());
-}
-
-// With the real launcher: our helper behind a stand-in pkexec.
-class RemovalThroughTheHelper : public RemovalPass {
-protected:
-    StandInPkexec pkexec;
-    std::unique_ptr<platform::PkexecLauncher> launcher = pkexec.launcher();
-};
-
-TEST_F(RemovalThroughTheHelper, OneDialogServesEveryRemovalAfterItIsGranted)
-{
-    const Service<platform::PrivilegedLauncher>::Scoped useLauncher(*launcher);
-    for (int removal = 0; removal < 2; ++removal) {
-        tree.writeFile(launchDaemon);
-        const ScanResult results = found({{"malicious", {launchDaemon}}});
-        EXPECT_TRUE(HXWireLurkerScan::cleanFiles(&results));
-        EXPECT_FALSE(tree.exists(launchDaemon));
-    }
-    EXPECT_EQ(pkexec.dialogs(), 1);
-    // Linux has no launchctl; the helper reports exit code 127.
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"unload:32512", "unload:32512"}));
-}
-
-TEST_F(RemovalThroughTheHelper, ADismissedDialogLeavesTheDaemonAndIsShownAgainNextTime)
-{
-    const Service<platform::PrivilegedLauncher>::Scoped useLauncher(*launcher);
-    tree.writeFile(launchDaemon);
-    const ScanResult results = found({{"malicious", {launchDaemon}}});
-    pkexec.exitWith(126);
-    EXPECT_FALSE(HXWireLurkerScan::cleanFiles(&results));
-    EXPECT_TRUE(tree.exists(launchDaemon));
-    pkexec.grant();
-    EXPECT_TRUE(HXWireLurkerScan::cleanFiles(&results));
-    EXPECT_FALSE(tree.exists(launchDaemon));
-    EXPECT_EQ(pkexec.dialogs(), 2);
+    EXPECT_TRUE(privileged.requests.empty());
 }

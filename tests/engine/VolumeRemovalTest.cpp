@@ -35,7 +35,7 @@ TEST(VolumeRemoval, RemovesWhatTheScanFoundAndLeavesWhatChangedSince)
 
     const HXVolumeRemoval::Outcome outcome = HXVolumeRemoval::run(found, nullptr);
     EXPECT_EQ(outcome.findings,
-              (std::vector<Finding>{{"malicious", "/Users/Shared/start.sh", Deletion::Changed},
+              (std::vector<Finding>{{"malicious", "/Users/Shared/start.sh", Deletion::ThroughLink},
                                     {"malicious", "/usr/local/machook/", Deletion::Removed},
                                     {"suspicious",
                                      "/Users/alice/Library/Caches/com.maiyadi.appinstaller/",

@@ -1,139 +1,182 @@
-// The privileged launcher: directly as root, and through a stand-in pkexec on
-// the path of a user without rights, with our real helper behind it.
+// The privileged launcher: our real helper behind a stand-in pkexec on the
+// path of a user without rights, and started directly as root. Its requests
+// here are a Mac volume's, which a temporary tree can hold; this machine's own
+// findings are the helper tests' and the real polkit tests'.
 
 #include "platform/PrivilegedLauncher.h"
 #include "StandInPkexec.h"
 #include "platform/linux/PkexecLauncher.h"
+#include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using platform::PkexecLauncher;
 using platform::PrivilegedLauncher;
+using Deletion = platform::FileSystem::Deletion;
+using Failure = PrivilegedLauncher::Failure;
 
 namespace {
 
-struct Command {
-    std::string program;
-    std::vector<std::string> arguments;
-    int status;
-};
+template <class Answer>
+std::optional<Answer> answerOf(const PrivilegedLauncher::Result<Answer>& result)
+{
+    const auto* answer = std::get_if<Answer>(&result);
+    return answer ? std::optional(*answer) : std::nullopt;
+}
 
-// What every launcher must give back: the wait status, with exit code c as
-// c * 256, a signal as its number, and 127 for a program that cannot start.
-const Command waitStatuses[] = {
-    {"/bin/true", {}, 0},
-    {"/bin/false", {}, 256},
-    {"/bin/sh", {"-c", "exit 3"}, 3 << 8},
-    {"/bin/sh", {"-c", "kill -9 $$"}, 9},
-    {"/nonexistent/program", {}, 32512},
-    {"true", {}, 32512},
-    // The arguments arrive as they were given, with no shell between.
-    {"/bin/sh",
-     {"-c", "test $# = 2 && test \"$1\" = 'a b;c' && test \"$2\" = '$HOME'", "sh", "a b;c",
-      "$HOME"},
-     0},
-    // A clean environment, whatever ours holds.
-    {"/bin/sh",
-     {"-c",
-      "test -z \"$WIRELURKER_TEST_SECRET\" && test \"$PATH\" = /usr/sbin:/usr/bin:/sbin:/bin"},
-     0},
-    // None of our descriptors (see the fixture) reaches the program.
-    {"/bin/sh", {"-c", "test ! -e /proc/self/fd/57"}, 0},
-};
+template <class Answer>
+std::optional<Failure> failureOf(const PrivilegedLauncher::Result<Answer>& result)
+{
+    const auto* failure = std::get_if<Failure>(&result);
+    return failure ? std::optional(*failure) : std::nullopt;
+}
+
+// Our children that run the helper.
+std::vector<pid_t> runningHelpers()
+{
+    std::vector<pid_t> helpers;
+    const std::string helper = std::filesystem::canonical(WIRELURKER_HELPER_PATH);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::error_code error;
+        const auto exe = std::filesystem::read_symlink(entry.path() / "exe", error);
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, comm, state;
+        pid_t parent = 0;
+        stat >> pid >> comm >> state >> parent;
+        if (!error && exe == helper && parent == getpid()) {
+            helpers.push_back(std::stoi(name));
+        }
+    }
+    return helpers;
+}
 
 class PrivilegedLauncherTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("WIRELURKER_TEST_SECRET", "leaked", 1);
-        ASSERT_EQ(dup2(STDERR_FILENO, 57), 57);
-    }
-    void TearDown() override
-    {
-        unsetenv("WIRELURKER_TEST_SECRET");
-        close(57);
-    }
-
-    static void expectWaitStatuses(PrivilegedLauncher& launcher)
-    {
-        for (const Command& command : waitStatuses) {
-            EXPECT_EQ(launcher.launchAndWait(command.program, command.arguments), command.status)
-                << command.program << " " << testing::PrintToString(command.arguments);
-        }
-    }
-
     StandInPkexec pkexec;
+    TempTree mac;
 };
 
 } // namespace
 
-TEST_F(PrivilegedLauncherTest, ThroughTheHelperGivesWaitStatusesAfterOneDialog)
+TEST_F(PrivilegedLauncherTest, OneDialogServesTheRemovalAndTheHelperEndsWithIt)
 {
+    mac.writeFile("/usr/bin/globalupdate");
+    mac.writeFile("/private/etc/master.passwd", "keep");
     const auto launcher = pkexec.launcher();
-    EXPECT_FALSE(launcher->holdsAuthorization());
-    expectWaitStatuses(*launcher);
+    EXPECT_FALSE(launcher->isServing());
+    EXPECT_EQ(answerOf(launcher->removeFromVolume(mac.root(), "/usr/bin/globalupdate")),
+              Deletion::Removed);
+    EXPECT_EQ(answerOf(launcher->removeFromVolume(mac.root(), "/usr/bin/globalupdate")),
+              Deletion::Vanished);
+    EXPECT_EQ(answerOf(launcher->removeFromVolume(mac.root(), "/private/etc/master.passwd")),
+              Deletion::Refused);
+    // This machine has no launch control, and /etc/passwd is no launch daemon.
+    using Unload = PrivilegedLauncher::Unload;
+    EXPECT_EQ(
+        answerOf(launcher->unload("/Library/LaunchDaemons/com.apple.watchproc.plist"))->outcome,
+        Unload::Outcome::NoLaunchControl);
+    EXPECT_EQ(answerOf(launcher->unload("/etc/passwd"))->outcome, Unload::Outcome::Refused);
+    EXPECT_TRUE(launcher->isServing());
     EXPECT_EQ(pkexec.dialogs(), 1);
-    EXPECT_TRUE(launcher->holdsAuthorization());
-}
+    EXPECT_EQ(runningHelpers().size(), 1u);
 
-TEST_F(PrivilegedLauncherTest, ARefusedDialogGivesStatusTwoKeepsNothingAndIsAskedAgain)
-{
-    const auto launcher = pkexec.launcher();
-    for (const int pkexecExit : {126, 127, 0}) {
-        pkexec.exitWith(pkexecExit);
-        EXPECT_EQ(launcher->launchAndWait("/bin/true", {}), PrivilegedLauncher::notAuthorized)
-            << "pkexec ended with " << pkexecExit << " before the helper was ready";
-        EXPECT_FALSE(launcher->holdsAuthorization());
-    }
-    EXPECT_EQ(pkexec.dialogs(), 3);
-
-    pkexec.grant();
-    EXPECT_EQ(launcher->launchAndWait("/bin/false", {}), 256);
-    EXPECT_EQ(launcher->launchAndWait("/bin/true", {}), 0);
-    EXPECT_EQ(pkexec.dialogs(), 4);
-}
-
-TEST_F(PrivilegedLauncherTest, AHelperThatDiesIsAskedForAgainAtTheNextLaunch)
-{
-    const auto launcher = pkexec.launcher();
-    EXPECT_EQ(launcher->launchAndWait("/bin/true", {}), 0);
-    // The helper is the command's parent: it goes before it can answer.
-    EXPECT_EQ(launcher->launchAndWait("/bin/sh", {"-c", "kill -9 $PPID"}),
-              PrivilegedLauncher::notAuthorized);
-    EXPECT_FALSE(launcher->holdsAuthorization());
-    EXPECT_EQ(launcher->launchAndWait("/bin/true", {}), 0);
+    launcher->endRemoval();
+    EXPECT_FALSE(launcher->isServing());
+    EXPECT_TRUE(runningHelpers().empty());
+    EXPECT_TRUE(mac.exists("/private/etc/master.passwd"));
+    EXPECT_EQ(answerOf(launcher->removeFromVolume(mac.root(), "/usr/bin/WatchProc")),
+              Deletion::Vanished);
     EXPECT_EQ(pkexec.dialogs(), 2);
 }
 
-TEST_F(PrivilegedLauncherTest, WithoutPkexecOrHelperTheStatusIsFourAndNothingIsAsked)
+// pkexec's lines are read, never passed on: what they say becomes our failure.
+TEST_F(PrivilegedLauncherTest, WhenPkexecEndsEarlyItsWordsBecomeOneOfOurFailures)
+{
+    const std::tuple<std::string, int, Failure> cases[] = {
+        {"Error executing command as another user: Not authorized\n\n"
+         "This incident has been reported.\n",
+         127, Failure::NotAuthorized},
+        {"Error executing command as another user: Request dismissed\n", 126,
+         Failure::NotAuthorized},
+        {"", 126, Failure::NotAuthorized},
+        {"Error executing command as another user: No authentication agent found.\n", 127,
+         Failure::NoDialog},
+        {"Error checking for authorization org.freedesktop.policykit.exec: "
+         "GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: The name "
+         "org.freedesktop.PolicyKit1 was not provided by any .service files\n",
+         127, Failure::NoDialog},
+        {"Error getting authority: Error initializing authority: Could not connect: No such "
+         "file or directory\n",
+         127, Failure::NoDialog},
+        {"Cannot run program /x: No such file or directory\n", 127, Failure::HelperFailed},
+        {"", 0, Failure::HelperFailed},
+    };
+    const auto launcher = pkexec.launcher();
+    for (const auto& [errors, exitCode, failure] : cases) {
+        pkexec.refuseWith(errors, exitCode);
+        testing::internal::CaptureStderr();
+        const auto result = launcher->removeFromVolume(mac.root(), "/usr/bin/WatchProc");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(failureOf(result), failure) << errors << exitCode;
+        EXPECT_FALSE(launcher->isServing());
+    }
+    EXPECT_EQ(pkexec.dialogs(), 8);
+    pkexec.grant();
+    EXPECT_EQ(answerOf(launcher->removeFromVolume(mac.root(), "/usr/bin/WatchProc")),
+              Deletion::Vanished);
+}
+
+TEST_F(PrivilegedLauncherTest, AHelperThatDiesFailsTheStepAndIsAskedForAgain)
+{
+    const auto launcher = pkexec.launcher();
+    ASSERT_TRUE(answerOf(launcher->removeFromVolume(mac.root(), "/usr/bin/WatchProc")));
+    for (const pid_t helper : runningHelpers()) {
+        kill(helper, SIGKILL);
+    }
+    // Either the launcher sees it gone before it asks, or while it asks.
+    const auto afterDeath = launcher->removeFromVolume(mac.root(), "/usr/bin/WatchProc");
+    EXPECT_TRUE(answerOf(afterDeath) || failureOf(afterDeath) == Failure::HelperFailed);
+    EXPECT_EQ(answerOf(launcher->removeFromVolume(mac.root(), "/usr/bin/WatchProc")),
+              Deletion::Vanished);
+    EXPECT_EQ(pkexec.dialogs(), 2);
+}
+
+TEST_F(PrivilegedLauncherTest, WithoutPkexecThereIsNoDialogAndWithoutTheHelperItFails)
 {
     PkexecLauncher noPkexec({"/nonexistent/pkexec", WIRELURKER_HELPER_PATH, false});
-    EXPECT_EQ(noPkexec.launchAndWait("/bin/true", {}), PrivilegedLauncher::noPrivilegedStart);
+    EXPECT_EQ(failureOf(noPkexec.remove("/usr/bin/WatchProc")), Failure::NoDialog);
     PkexecLauncher noHelper({pkexec.path(), "/nonexistent/wirelurker-helper", false});
-    EXPECT_EQ(noHelper.launchAndWait("/bin/true", {}), PrivilegedLauncher::noPrivilegedStart);
+    EXPECT_EQ(failureOf(noHelper.remove("/usr/bin/WatchProc")), Failure::HelperFailed);
     EXPECT_EQ(pkexec.dialogs(), 0);
 }
 
 TEST_F(PrivilegedLauncherTest, CallersOnTwoThreadsShareOneDialog)
 {
     const auto launcher = pkexec.launcher();
-    std::vector<int> statuses(40, -1);
-    const auto launchHalf = [&](std::size_t from) {
+    std::vector<std::optional<Deletion>> answers(40);
+    const auto askHalf = [&](std::size_t from) {
         for (std::size_t i = from; i < from + 20; ++i) {
-            statuses[i] = launcher->launchAndWait("/bin/sh", {"-c", "exit 1"});
+            answers[i] = answerOf(launcher->removeFromVolume(mac.root(), "/usr/bin/WatchProc"));
         }
     };
-    std::thread first(launchHalf, 0);
-    std::thread second(launchHalf, 20);
+    std::thread first(askHalf, 0);
+    std::thread second(askHalf, 20);
     first.join();
     second.join();
-    EXPECT_EQ(statuses, std::vector<int>(40, 256));
+    EXPECT_EQ(answers, std::vector<std::optional<Deletion>>(40, Deletion::Vanished));
     EXPECT_EQ(pkexec.dialogs(), 1);
 }
 
@@ -147,16 +190,17 @@ TEST_F(PrivilegedLauncherTest, FindsTheHelperBesideTheRunningExecutable)
     free(real);
 }
 
-TEST_F(PrivilegedLauncherTest, AsRootRunsEachProgramDirectlyWithoutADialog)
+TEST_F(PrivilegedLauncherTest, AsRootTheHelperStartsWithoutADialog)
 {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root";
     }
+    mac.writeFile("/usr/bin/globalupdate");
     PkexecLauncher direct({pkexec.path(), WIRELURKER_HELPER_PATH, true});
-    expectWaitStatuses(direct);
-    EXPECT_EQ(direct.launchAndWait("/bin/sh", {"-c", "test \"$(id -u)\" = 0"}), 0);
+    EXPECT_EQ(answerOf(direct.removeFromVolume(mac.root(), "/usr/bin/globalupdate")),
+              Deletion::Removed);
+    EXPECT_TRUE(direct.isServing());
     EXPECT_EQ(pkexec.dialogs(), 0);
-    EXPECT_FALSE(direct.holdsAuthorization());
-
-    expectWaitStatuses(PrivilegedLauncher::native());
+    direct.endRemoval();
+    EXPECT_FALSE(direct.isServing());
 }

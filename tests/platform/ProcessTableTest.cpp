@@ -4,6 +4,7 @@
 #include "ChildProcess.h"
 #include "platform/linux/LinuxProcessTable.h"
 #include "support/TempTree.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -68,14 +69,48 @@ TEST(ProcessTable, AnExaminedProcessIsKilledAndOnceGoneReadsNothing)
     const auto process = ProcessTable::native().open(child.pid());
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->executablePath(), child.path());
-    process->kill();
+    EXPECT_EQ(process->kill(), ProcessTable::Process::Signal::Ended);
     EXPECT_TRUE(child.killedWithin());
     // Reaped: the id is free for reuse; the signal still means the old process.
-    process->kill();
+    EXPECT_EQ(process->kill(), ProcessTable::Process::Signal::Gone);
     const auto again = ProcessTable::native().open(child.pid());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->executablePath(), std::nullopt);
+    EXPECT_EQ(again->pinnedExecutablePath(), std::nullopt);
     EXPECT_FALSE(again->taskInformationReadable());
+}
+
+// Pinned, the system can tell a deleted executable from one merely named so.
+TEST(ProcessTable, APinnedProcessReadsItsExecutableWithoutTheMarkOfADeletedFile)
+{
+    TempTree tree;
+    ChildProcess deleted(tree.path("/usr/bin/globalupdate"));
+    ChildProcess namedSo(tree.path("/usr/bin/WatchProc (deleted)"));
+    std::filesystem::remove(deleted.path());
+    EXPECT_EQ(ProcessTable::native().open(deleted.pid())->pinnedExecutablePath(), deleted.path());
+    EXPECT_EQ(ProcessTable::native().open(namedSo.pid())->pinnedExecutablePath(), namedSo.path());
+    // The arguments are in place a moment after the new executable is.
+    std::optional<std::string> named;
+    for (int i = 0; i < 500 && !named; ++i, usleep(2000)) {
+        named = ProcessTable::native().open(namedSo.pid())->firstArgument();
+    }
+    EXPECT_EQ(named, "sleep");
+}
+
+TEST(ProcessTable, AnotherUsersProcessIsNotKilledAndSaysSo)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to own a process a user may not kill";
+    }
+    TempTree tree;
+    ChildProcess rootOwned(tree.path("/usr/local/machook/machook"));
+    const pid_t pid = rootOwned.pid();
+    EXPECT_TRUE(asUnprivilegedUser([pid] {
+        const auto process = ProcessTable::native().open(pid);
+        return !process->executablePath() &&
+               process->kill() == ProcessTable::Process::Signal::NotPermitted;
+    }));
+    EXPECT_TRUE(rootOwned.running());
 }
 
 // Between the look and the signal the process becomes another program, as a
@@ -104,7 +139,7 @@ TEST(ProcessTable, AProcessNoLongerWhatWasExaminedIsNotKilled)
         return false;
     }();
     EXPECT_TRUE(becameSleep);
-    process->kill();
+    EXPECT_EQ(process->kill(), ProcessTable::Process::Signal::Gone);
     usleep(50000);
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "killed although it had changed";
@@ -122,7 +157,7 @@ TEST(ProcessTable, IdsThatNameNoProcessGiveNothing)
     EXPECT_FALSE(none->taskInformationReadable());
     EXPECT_EQ(none->executablePath(), std::nullopt);
     EXPECT_EQ(none->applicationBundlePath(), std::nullopt);
-    none->kill();
+    EXPECT_EQ(none->kill(), ProcessTable::Process::Signal::Gone);
     LinuxProcessTable withoutProc("/nonexistent/proc");
     EXPECT_TRUE(withoutProc.processIds().empty());
     EXPECT_EQ(withoutProc.open(getpid()), nullptr);

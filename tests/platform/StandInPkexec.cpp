@@ -8,6 +8,7 @@ StandInPkexec::StandInPkexec()
 {
     const std::string calls = tree_.path("/calls");
     const std::string answer = tree_.path("/answer");
+    const std::string errors = tree_.path("/errors");
     tree_.writeFile("/pkexec", "#!/bin/sh\n"
                                "echo asked >> '" +
                                    calls +
@@ -15,25 +16,26 @@ StandInPkexec::StandInPkexec()
                                    "answer=$(cat '" +
                                    answer +
                                    "')\n"
-                                   "if [ \"$answer\" = grant ]; then exec \"$@\"; fi\n"
+                                   "if [ \"$answer\" = grant ]; then\n"
+                                   "  PKEXEC_UID=$(id -u) exec \"$@\"\n"
+                                   "fi\n"
+                                   "cat '" +
+                                   errors +
+                                   "' >&2\n"
                                    "exit \"$answer\"\n");
     tree_.chmod("/pkexec", 0755);
     grant();
 }
 
-void StandInPkexec::setAnswer(const std::string& answer) const
-{
-    tree_.writeFile("/answer", answer + "\n");
-}
-
 void StandInPkexec::grant() const
 {
-    setAnswer("grant");
+    tree_.writeFile("/answer", "grant\n");
 }
 
-void StandInPkexec::exitWith(int code) const
+void StandInPkexec::refuseWith(const std::string& errors, int exitCode) const
 {
-    setAnswer(std::to_string(code));
+    tree_.writeFile("/errors", errors);
+    tree_.writeFile("/answer", std::to_string(exitCode) + "\n");
 }
 
 int StandInPkexec::dialogs() const

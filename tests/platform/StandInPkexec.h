@@ -8,14 +8,15 @@
 
 // A stand-in for pkexec, as a shell script in a temporary directory: it counts
 // how often it was asked (each time is one dialog) and then does what it is
-// told: grant (run the helper it is given, as pkexec does once authorized),
-// or end with an exit code (126: dialog dismissed, 127: not authorized).
+// told: grant (run the helper it is given as pkexec does once authorized,
+// naming the caller in PKEXEC_UID), or end the way pkexec ends when it does
+// not: its lines on standard error and its exit code.
 class StandInPkexec {
 public:
     StandInPkexec();
 
     void grant() const;
-    void exitWith(int code) const;
+    void refuseWith(const std::string& errors, int exitCode) const;
 
     int dialogs() const;
     const std::string& path() const { return path_; }
@@ -25,8 +26,6 @@ public:
     std::unique_ptr<platform::PkexecLauncher> launcher() const;
 
 private:
-    void setAnswer(const std::string& answer) const;
-
     TempTree tree_;
     std::string path_;
 };

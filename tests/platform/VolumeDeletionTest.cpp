@@ -12,10 +12,7 @@ namespace {
 
 class VolumeDeletion : public testing::Test {
 protected:
-    Deletion remove(const std::string& path)
-    {
-        return tree.fileSystem().removeWithoutFollowing(path);
-    }
+    Deletion remove(const std::string& path) { return tree.fileSystem().remove(path); }
 
     RootedTree tree;
     TempTree outside; // a directory of this machine the volume's links point at
@@ -50,7 +47,7 @@ TEST_F(VolumeDeletion, RefusesLinksAtTheItemAndOnTheWay)
     tree.symlink("/usr/bin/WatchProc", "/private/real/FontMap1.cfg");
     tree.writeFile("/Library/LaunchDaemons"); // a file where a folder was
 
-    EXPECT_EQ(remove("/Users/Shared/start.sh"), Deletion::Changed);
+    EXPECT_EQ(remove("/Users/Shared/start.sh"), Deletion::ThroughLink);
     EXPECT_EQ(remove("/usr/bin/WatchProc"), Deletion::HoldsLink);
     EXPECT_EQ(remove("/Library/LaunchDaemons/com.apple.watchproc.plist"), Deletion::Changed);
     EXPECT_EQ(remove("/usr/local/ipcc/"), Deletion::Vanished);
@@ -58,7 +55,7 @@ TEST_F(VolumeDeletion, RefusesLinksAtTheItemAndOnTheWay)
     EXPECT_TRUE(tree.exists("/usr/bin/WatchProc"));
     EXPECT_TRUE(tree.exists("/private/real/FontMap1.cfg"));
     for (const char* bad : {"relative/path", "/usr/../usr/bin/x", "/", ""}) {
-        EXPECT_EQ(remove(bad), Deletion::Changed) << bad;
+        EXPECT_EQ(remove(bad), Deletion::Refused) << bad;
     }
 }
 
@@ -73,7 +70,7 @@ TEST_F(VolumeDeletion, TakesTheMacsOwnSystemLinksAndNoOthers)
 
     EXPECT_EQ(remove("/tmp/machook.log"), Deletion::Removed);
     EXPECT_EQ(remove("/etc/manpath.d/"), Deletion::Removed);
-    EXPECT_EQ(remove("/var/log"), Deletion::Changed);
+    EXPECT_EQ(remove("/var/log"), Deletion::ThroughLink);
     EXPECT_FALSE(tree.exists("/private/tmp/machook.log"));
     EXPECT_FALSE(tree.exists("/private/etc/manpath.d"));
     EXPECT_TRUE(tree.exists("/elsewhere/var/log"));
@@ -90,9 +87,26 @@ TEST_F(VolumeDeletion, SaysWhenTheUserMayNotDelete)
     EXPECT_TRUE(asUnprivilegedUser([&] {
         std::string whyNot;
         const auto volume = platform::FileSystem::rootedAt(root, whyNot);
-        return volume &&
-               volume->removeWithoutFollowing("/usr/bin/globalupdate") == Deletion::NotPermitted &&
-               volume->removeWithoutFollowing("/usr/local/machook") == Deletion::NotPermitted;
+        return volume && volume->remove("/usr/bin/globalupdate") == Deletion::NotPermitted &&
+               volume->remove("/usr/local/machook") == Deletion::NotPermitted;
     }));
     EXPECT_TRUE(tree.exists("/usr/bin/globalupdate"));
+}
+
+TEST_F(VolumeDeletion, ARootThatIsALinkIsTakenOnlyWhereLinksAreAllowed)
+{
+    outside.makeDirectory("/mac");
+    outside.symlink("/link", outside.path("/mac"));
+    outside.writeFile("/file");
+    using platform::FileSystem;
+    std::string whyNot;
+    EXPECT_NE(FileSystem::rootedAt(outside.path("/link"), whyNot), nullptr);
+    EXPECT_EQ(FileSystem::rootedAt(outside.path("/link"), whyNot, FileSystem::RootLink::Refuse),
+              nullptr);
+    EXPECT_EQ(whyNot, "a link, not a directory");
+    EXPECT_EQ(FileSystem::rootedAt(outside.path("/file"), whyNot, FileSystem::RootLink::Refuse),
+              nullptr);
+    EXPECT_EQ(whyNot, "not a directory");
+    EXPECT_NE(FileSystem::rootedAt(outside.path("/mac"), whyNot, FileSystem::RootLink::Refuse),
+              nullptr);
 }

@@ -34,11 +34,7 @@ public:
     {
         return inner_.existsWithoutFollowing(path);
     }
-    bool removeItem(const std::string& path) const override { return inner_.removeItem(path); }
-    Deletion removeWithoutFollowing(const std::string& path) const override
-    {
-        return inner_.removeWithoutFollowing(path);
-    }
+    Deletion remove(const std::string& path) const override { return inner_.remove(path); }
     std::vector<std::string> expandTilde(const std::string& path) const override
     {
         return inner_.expandTilde(path);

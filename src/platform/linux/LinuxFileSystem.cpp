@@ -3,11 +3,10 @@
 #include "platform/PathString.h"
 #include "platform/TildeExpansion.h"
 #include "platform/Utf8.h"
+#include "platform/linux/ConfinedDeletion.h"
 #include "platform/linux/FinderInfo.h"
 #include "platform/linux/HiddenList.h"
 #include "platform/linux/LookupMemo.h"
-#include "platform/linux/TreeRemoval.h"
-#include "platform/linux/VolumeDeletion.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -521,34 +520,16 @@ bool LinuxFileSystem::existsWithoutFollowing(const std::string& path) const
     return ::lstat(item.c_str(), &status) == 0;
 }
 
-bool LinuxFileSystem::removeItem(const std::string& path) const
-{
-    if (root_ || path.find('\0') != std::string::npos) {
-        return false;
-    }
-    const std::string_view item = PathString::withoutTrailingSlashes(path);
-    const std::string name = PathString::lastPathComponent(item);
-    if (name.empty() || name == "/" || name == "." || name == "..") {
-        return false;
-    }
-    const std::string parent = PathString::deletingLastPathComponent(item);
-    UniqueFd parentFd;
-    if (!parent.empty()) {
-        parentFd.reset(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!parentFd) {
-            return false;
-        }
-    }
-    return TreeRemoval::removeEntry(parentFd ? parentFd.get() : AT_FDCWD, name.c_str()).removedAll;
-}
-
-FileSystem::Deletion LinuxFileSystem::removeWithoutFollowing(const std::string& path) const
+FileSystem::Deletion LinuxFileSystem::remove(const std::string& path) const
 {
     if (root_) {
-        return VolumeDeletion::remove(root_.get(), path);
+        return ConfinedDeletion::remove(root_.get(), path, ConfinedDeletion::Scope::Volume);
     }
     const UniqueFd systemRoot(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    return systemRoot ? VolumeDeletion::remove(systemRoot.get(), path) : Deletion::Changed;
+    if (!systemRoot) {
+        return Deletion::Failed;
+    }
+    return ConfinedDeletion::remove(systemRoot.get(), path, ConfinedDeletion::Scope::RunningSystem);
 }
 
 FileSystem& FileSystem::native()
@@ -557,11 +538,20 @@ FileSystem& FileSystem::native()
     return fileSystem;
 }
 
-std::unique_ptr<FileSystem> FileSystem::rootedAt(const std::string& directory, std::string& whyNot)
+std::unique_ptr<FileSystem> FileSystem::rootedAt(const std::string& directory, std::string& whyNot,
+                                                 RootLink rootLink)
 {
-    UniqueFd root(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const int noFollow = rootLink == RootLink::Refuse ? O_NOFOLLOW : 0;
+    UniqueFd root(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | noFollow));
     if (!root) {
-        whyNot = errno == ENOTDIR ? "not a directory" : std::string(strerror(errno));
+        const int error = errno;
+        // O_NOFOLLOW with O_PATH opens a link itself, which O_DIRECTORY then refuses.
+        struct stat status {};
+        const bool isLink =
+            noFollow && ::lstat(directory.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+        whyNot = isLink             ? "a link, not a directory"
+                 : error == ENOTDIR ? "not a directory"
+                                    : std::string(strerror(error));
         return nullptr;
     }
     if (!LinuxFileSystem::kernelConfinesLookups(root.get())) {

@@ -30,10 +30,7 @@ public:
     std::vector<DirectoryEntry> listDirectory(const std::string& path) const override;
     bool isInvisible(const std::string& path) const override;
     bool existsWithoutFollowing(const std::string& path) const override;
-    // Unrooted only: on a Mac volume every delete goes through
-    // removeWithoutFollowing, which can tell why it did not happen.
-    bool removeItem(const std::string& path) const override;
-    Deletion removeWithoutFollowing(const std::string& path) const override;
+    Deletion remove(const std::string& path) const override;
     std::vector<std::string> expandTilde(const std::string& path) const override;
     std::vector<std::string> homeDirectories() const override;
     bool isRooted() const override { return static_cast<bool>(root_); }

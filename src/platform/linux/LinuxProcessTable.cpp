@@ -4,11 +4,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -23,7 +24,9 @@ constexpr std::string_view bundleExtension = ".app";
 constexpr std::size_t firstLinkBuffer = PATH_MAX;
 constexpr std::size_t largestLinkBuffer = 1024 * 1024;
 
-std::atomic<bool> kernelSignalsThroughPidfds{true};
+// What the kernel appends to the executable link of a process whose file has
+// been deleted.
+constexpr std::string_view deletedMark = " (deleted)";
 
 struct DirectoryCloser {
     void operator()(DIR* directory) const { closedir(directory); }
@@ -56,12 +59,22 @@ std::optional<std::string> readLink(int directoryFd, const char* name)
     return std::nullopt;
 }
 
+long pidfdOpen(ProcessTable::ProcessId id)
+{
+    return ::syscall(SYS_pidfd_open, id, 0);
+}
+
+bool pidfdSignal(int pidfd, int signal)
+{
+    return ::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0) == 0;
+}
+
 // A listed process, read through /proc/ID. Nothing is opened for a process
-// that is only looked at; the one that is to be killed is pinned first: its
-// /proc directory is opened, its executable link read again through that
-// descriptor, and only when it still reads as examined does SIGKILL go
-// through the same descriptor. A process id reused in between therefore
-// never receives the signal.
+// that is only looked at. One that is to be killed, or whose executable root
+// must judge, is pinned first: a pidfd holds it, its executable link is read
+// again, and only while the pidfd's process is still alive afterwards is that
+// link known to be its own. The signal then goes through the pidfd, so a
+// process id reused in between never receives it.
 class LinuxProcess final : public ProcessTable::Process {
 public:
     LinuxProcess(int procFd, ProcessTable::ProcessId id)
@@ -84,54 +97,125 @@ public:
 
     std::optional<std::string> executablePath() override { return executableLink(); }
 
-    void kill() override
+    std::optional<std::string> firstArgument() override
     {
-        if (!pinned_) {
-            pinned_ = pin();
+        // A kernel thread, or a process that has ended, has no executable
+        // and no arguments either; only one the caller may not look at does.
+        if (!executableLink() && linkError_ == ENOENT) {
+            return std::nullopt;
         }
-        if (!*pinned_) {
-            return;
+        const std::string cmdline = std::string(name_) + "/cmdline";
+        const UniqueFd fd(::openat(procFd_, cmdline.c_str(), O_RDONLY | O_CLOEXEC));
+        char buffer[firstLinkBuffer];
+        const ssize_t got = fd ? ::read(fd.get(), buffer, sizeof buffer) : -1;
+        if (got <= 0) {
+            return std::nullopt;
         }
-        if (kernelSignalsThroughPidfds.load(std::memory_order_relaxed)) {
-            if (::syscall(SYS_pidfd_send_signal, pinned_->get(), SIGKILL, nullptr, 0) == 0 ||
-                errno != ENOSYS) {
-                return;
-            }
-            kernelSignalsThroughPidfds.store(false, std::memory_order_relaxed);
+        const std::string_view text(buffer, static_cast<std::size_t>(got));
+        return std::string(text.substr(0, text.find('\0')));
+    }
+
+    std::optional<std::string> pinnedExecutablePath() override
+    {
+        const Pin* pinned = pin();
+        return pinned ? std::optional(pinned->executable) : std::nullopt;
+    }
+
+    Signal kill() override
+    {
+        const Pin* pinned = pin();
+        if (!pinned) {
+            return notPermitted_ ? Signal::NotPermitted : fallbackKill();
         }
-        ::kill(id_, SIGKILL);
+        if (pinned->link != executableLink()) {
+            return Signal::Gone; // not the process that was examined
+        }
+        if (!pidfdSignal(pinned->pidfd.get(), SIGKILL)) {
+            return errno == EPERM ? Signal::NotPermitted : Signal::Gone;
+        }
+        pollfd ended{pinned->pidfd.get(), POLLIN, 0};
+        return ::poll(&ended, 1, LinuxProcessTable::endWaitMilliseconds) == 1
+                   ? Signal::Ended
+                   : Signal::StillRunning;
     }
 
 private:
+    struct Pin {
+        UniqueFd pidfd;
+        std::string link;       // as the kernel reads it
+        std::string executable; // without the mark of a deleted file
+    };
+
     // Read once: the bundle and the executable path come from the same link.
     const std::optional<std::string>& executableLink()
     {
         if (!linkRead_) {
             const std::string exe = std::string(name_) + "/exe";
             link_ = readLink(procFd_, exe.c_str());
+            linkError_ = link_ ? 0 : errno;
             linkRead_ = true;
         }
         return link_;
     }
 
-    // The process's /proc directory, when it still is the process examined;
-    // an invalid descriptor otherwise.
-    UniqueFd pin()
+    const Pin* pin()
     {
-        const std::optional<std::string> examined = executableLink();
-        UniqueFd directory(::openat(procFd_, name_, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!examined || !directory || readLink(directory.get(), "exe") != examined) {
-            return UniqueFd();
+        if (pinTried_) {
+            return pinned_ ? &*pinned_ : nullptr;
         }
-        return directory;
+        pinTried_ = true;
+        UniqueFd pidfd(static_cast<int>(pidfdOpen(id_)));
+        if (!pidfd) {
+            pidfdsMissing_ = errno == ENOSYS;
+            return nullptr;
+        }
+        const std::string exe = std::string(name_) + "/exe";
+        const UniqueFd file(::openat(procFd_, exe.c_str(), O_PATH | O_CLOEXEC));
+        const std::optional<std::string> link = readLink(procFd_, exe.c_str());
+        // Signal 0 only asks whether the process lives; EPERM says it does,
+        // and that it is not ours to signal.
+        const bool signalled = pidfdSignal(pidfd.get(), 0);
+        notPermitted_ = !signalled && errno == EPERM;
+        if (!link || !(signalled || notPermitted_)) {
+            return nullptr;
+        }
+        std::string executable = *link;
+        struct stat status {};
+        if (PathString::hasSuffix(executable, deletedMark) && file &&
+            ::fstat(file.get(), &status) == 0 && status.st_nlink == 0) {
+            executable.resize(executable.size() - deletedMark.size());
+        }
+        pinned_ = Pin{std::move(pidfd), *link, std::move(executable)};
+        return &*pinned_;
+    }
+
+    // Kernels before pidfd_open (Linux 5.3) get kill(), after the link has
+    // been read once more; nothing can be waited for.
+    Signal fallbackKill()
+    {
+        if (!pidfdsMissing_) {
+            return Signal::Gone;
+        }
+        const std::string exe = std::string(name_) + "/exe";
+        if (!executableLink() || readLink(procFd_, exe.c_str()) != executableLink()) {
+            return Signal::Gone;
+        }
+        if (::kill(id_, SIGKILL) != 0) {
+            return errno == EPERM ? Signal::NotPermitted : Signal::Gone;
+        }
+        return Signal::Ended;
     }
 
     int procFd_;
     ProcessTable::ProcessId id_;
     char name_[16];
     bool linkRead_ = false;
+    int linkError_ = 0;
     std::optional<std::string> link_;
-    std::optional<UniqueFd> pinned_;
+    bool pinTried_ = false;
+    bool pidfdsMissing_ = false;
+    bool notPermitted_ = false;
+    std::optional<Pin> pinned_;
 };
 
 std::optional<ProcessTable::ProcessId> processIdNamed(std::string_view name)

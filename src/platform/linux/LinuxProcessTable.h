@@ -10,15 +10,17 @@
 namespace platform {
 
 // The process table from /proc. A process is examined by reading its
-// executable link; one that is to be killed is pinned through its /proc
-// directory first, its link read again through that descriptor, and SIGKILL
-// sent through the same descriptor with pidfd_send_signal, so a process id
-// reused in between is never signalled. Kernels without pidfd_send_signal get
-// kill().
+// executable link; one that is to be killed is pinned by a pidfd first, its
+// link read again while pinned, and SIGKILL sent through the same pidfd, so a
+// process id reused in between is never signalled. Kernels without pidfds
+// (before Linux 5.3) get kill().
 class LinuxProcessTable final : public ProcessTable {
 public:
     // procDirectory is where the proc file system is mounted.
     explicit LinuxProcessTable(const char* procDirectory = "/proc");
+
+    // How long a killed process is given to end.
+    static constexpr int endWaitMilliseconds = 5000;
 
     std::vector<ProcessId> processIds() override;
     std::unique_ptr<Process> open(ProcessId id) override;

@@ -1,15 +1,17 @@
 #include "platform/linux/PkexecLauncher.h"
 
-#include "helper/CleanRun.h"
 #include "helper/HelperProtocol.h"
 #include "platform/PathString.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -20,6 +22,8 @@ extern char** environ;
 namespace platform {
 namespace {
 
+using Operation = HelperProtocol::Request::Operation;
+
 constexpr const char* systemPkexec = "/usr/bin/pkexec";
 // The helper's place relative to the directory of the programs, the same in the
 // build tree as when installed.
@@ -29,6 +33,21 @@ constexpr const char* helperFromExecutableDirectory = WIRELURKER_HELPER_FROM_BIN
 constexpr const char* helperFromExecutableDirectory =
     "../libexec/wirelurker-scanner/wirelurker-helper";
 #endif
+// pkexec's standard error is read while the dialog is open; more than this
+// is not kept.
+constexpr std::size_t pkexecErrorsKept = 64 * 1024;
+// pkexec's exit code when the dialog was dismissed.
+constexpr int pkexecDismissed = 126;
+
+// What pkexec (polkit 0.105 to 125) writes when no dialog can be shown: no
+// polkit on the system bus, no bus, no agent, and the built-in text agent's
+// failures.
+constexpr std::array<std::string_view, 5> noDialogSigns = {
+    "No authentication agent found", "Error creating textual authentication agent",
+    "Error getting authority",       "Error checking for authorization",
+    "No session for cookie",
+};
+constexpr std::array<std::string_view, 2> refusalSigns = {"Not authorized", "Request dismissed"};
 
 std::string resolved(const std::string& path)
 {
@@ -93,29 +112,47 @@ std::string receive(int fd, std::size_t size)
     return bytes;
 }
 
-void reap(pid_t pid)
+// Reads what is there; false at the end of the stream.
+bool readAvailable(int fd, std::string& into, std::size_t keep)
 {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    char chunk[4096];
+    ssize_t got;
+    do {
+        got = ::read(fd, chunk, sizeof chunk);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        return false;
     }
+    into.append(chunk, std::min(static_cast<std::size_t>(got), keep - std::min(keep, into.size())));
+    return true;
 }
 
-// pkexec HELPER, with one end of a socket pair as the helper's standard input
-// and output; pkexec keeps those two and closes everything else anyway.
-pid_t spawnPkexec(const std::string& pkexec, const std::string& helper, int helperEnd)
+int reap(pid_t pid)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const bool prepared =
-        posix_spawn_file_actions_adddup2(&actions, helperEnd, STDIN_FILENO) == 0 &&
-        posix_spawn_file_actions_adddup2(&actions, helperEnd, STDOUT_FILENO) == 0 &&
-        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0;
-    char* argv[] = {const_cast<char*>(pkexec.c_str()), const_cast<char*>(helper.c_str()), nullptr};
-    pid_t pid = -1;
-    const bool started =
-        prepared && posix_spawn(&pid, pkexec.c_str(), &actions, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return started ? pid : -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return status;
+}
+
+bool containsAny(std::string_view text, const auto& signs)
+{
+    return std::any_of(signs.begin(), signs.end(),
+                       [&](std::string_view sign) { return text.find(sign) != text.npos; });
+}
+
+// The variables the helper may see when we start it ourselves, as root: a
+// fixed PATH, and our HOME, which is what "~" means to us.
+std::vector<std::string> helperEnvironment()
+{
+    std::vector<std::string> environment{"PATH=/usr/sbin:/usr/bin:/sbin:/bin"};
+    if (const char* home = std::getenv("HOME")) {
+        environment.push_back(std::string("HOME=") + home);
+    }
+    return environment;
 }
 
 } // namespace
@@ -135,6 +172,18 @@ PkexecLauncher::Configuration PkexecLauncher::systemConfiguration()
     return Configuration{systemPkexec, helperBesideExecutable(), true};
 }
 
+PrivilegedLauncher::Failure PkexecLauncher::failureOf(std::string_view pkexecErrors,
+                                                      int pkexecExitCode)
+{
+    if (containsAny(pkexecErrors, noDialogSigns)) {
+        return Failure::NoDialog;
+    }
+    if (pkexecExitCode == pkexecDismissed || containsAny(pkexecErrors, refusalSigns)) {
+        return Failure::NotAuthorized;
+    }
+    return Failure::HelperFailed;
+}
+
 PkexecLauncher::PkexecLauncher(Configuration configuration)
     : configuration_(std::move(configuration))
 {
@@ -145,38 +194,56 @@ PkexecLauncher::~PkexecLauncher()
     dropHelper();
 }
 
-bool PkexecLauncher::runsDirectly() const
+PrivilegedLauncher::Result<PrivilegedLauncher::Unload>
+PkexecLauncher::unload(const std::string& launchDaemon)
 {
-    return configuration_.asRootRunDirectly && ::geteuid() == 0;
+    const auto reply = ask({Operation::Unload, {}, {launchDaemon}});
+    if (const auto* failure = std::get_if<Failure>(&reply)) {
+        return *failure;
+    }
+    const std::int32_t answer = std::get<std::int32_t>(reply);
+    if (answer == HelperProtocol::refused) {
+        return Unload{Unload::Outcome::Refused, 0};
+    }
+    if (answer == HelperProtocol::noLaunchControl) {
+        return Unload{Unload::Outcome::NoLaunchControl, 0};
+    }
+    return Unload{Unload::Outcome::Ran, answer};
 }
 
-int PkexecLauncher::launchAndWait(const std::string& program,
-                                  const std::vector<std::string>& arguments)
+PrivilegedLauncher::Result<FileSystem::Deletion> PkexecLauncher::remove(const std::string& finding)
 {
-    std::vector<std::string> command{program};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-
-    const std::lock_guard lock(mutex_);
-    if (runsDirectly()) {
-        return CleanRun::run(command);
-    }
-    if (helper_ && !helperAlive()) {
-        dropHelper();
-    }
-    if (!helper_) {
-        if (const int status = startHelper(); status != succeeded) {
-            return status;
-        }
-    }
-    if (const auto status = askHelper(command)) {
-        return *status;
-    }
-    // The helper went away during the command; whether it ran is unknown.
-    dropHelper();
-    return notAuthorized;
+    return removeFromVolume({}, finding);
 }
 
-bool PkexecLauncher::holdsAuthorization()
+PrivilegedLauncher::Result<FileSystem::Deletion>
+PkexecLauncher::removeFromVolume(const std::string& volume, const std::string& finding)
+{
+    const auto reply = ask(
+        volume.empty() ? HelperProtocol::Request{Operation::Remove, {}, {finding}}
+                       : HelperProtocol::Request{Operation::RemoveFromVolume, volume, {finding}});
+    if (const auto* failure = std::get_if<Failure>(&reply)) {
+        return *failure;
+    }
+    return HelperProtocol::deletionOfCode(std::get<std::int32_t>(reply))
+        .value_or(FileSystem::Deletion::Refused);
+}
+
+PrivilegedLauncher::Result<PrivilegedLauncher::Sweep>
+PkexecLauncher::killProcessesUnder(const std::vector<std::string>& findings)
+{
+    const auto reply = ask({Operation::Kill, {}, findings});
+    if (const auto* failure = std::get_if<Failure>(&reply)) {
+        return *failure;
+    }
+    const std::int32_t answer = std::get<std::int32_t>(reply);
+    if (answer < 0) {
+        return Sweep{true, 0};
+    }
+    return Sweep{false, static_cast<std::size_t>(answer)};
+}
+
+bool PkexecLauncher::isServing()
 {
     const std::lock_guard lock(mutex_);
     if (helper_ && !helperAlive()) {
@@ -185,43 +252,132 @@ bool PkexecLauncher::holdsAuthorization()
     return helper_.has_value();
 }
 
-int PkexecLauncher::startHelper()
+void PkexecLauncher::endRemoval()
 {
-    if (!isExecutable(configuration_.pkexecPath) || !isExecutable(configuration_.helperPath)) {
-        return noPrivilegedStart;
+    const std::lock_guard lock(mutex_);
+    dropHelper();
+}
+
+std::variant<std::int32_t, PrivilegedLauncher::Failure>
+PkexecLauncher::ask(const HelperProtocol::Request& request)
+{
+    const std::lock_guard lock(mutex_);
+    if (helper_ && !helperAlive()) {
+        dropHelper();
+    }
+    if (!helper_) {
+        if (const auto failure = startHelper()) {
+            return *failure;
+        }
+    }
+    const int fd = helper_->channel.get();
+    if (sendAll(fd, HelperProtocol::encodeRequest(HelperProtocol::wordsOf(request)))) {
+        if (const auto reply =
+                HelperProtocol::decodeReply(receive(fd, HelperProtocol::replySize))) {
+            return *reply;
+        }
+    }
+    // The helper went away during the step; whether it was taken is unknown.
+    dropHelper();
+    return Failure::HelperFailed;
+}
+
+std::optional<PrivilegedLauncher::Failure> PkexecLauncher::startHelper()
+{
+    const bool direct = configuration_.asRootRunDirectly && ::geteuid() == 0;
+    if (!direct && !isExecutable(configuration_.pkexecPath)) {
+        return Failure::NoDialog;
+    }
+    if (!isExecutable(configuration_.helperPath)) {
+        return Failure::HelperFailed;
     }
     int ends[2];
+    int errors[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        return notAuthorized;
+        return Failure::HelperFailed;
     }
     UniqueFd ours(ends[0]);
     UniqueFd helperEnd(ends[1]);
-    const pid_t pid =
-        spawnPkexec(configuration_.pkexecPath, configuration_.helperPath, helperEnd.get());
+    if (::pipe2(errors, O_CLOEXEC) != 0) {
+        return Failure::HelperFailed;
+    }
+    UniqueFd errorsRead(errors[0]);
+    UniqueFd errorsWrite(errors[1]);
+    const pid_t pid = spawnHelper(helperEnd.get(), errorsWrite.get());
     if (pid < 0) {
-        return notAuthorized;
+        return Failure::HelperFailed;
     }
-    // Only the helper may hold its end, or we would never see it go.
+    // Only the helper may hold its ends, or we would never see it go.
     helperEnd.reset();
-    // The dialog is open while we wait here; pkexec ends early when it is
-    // dismissed or refused, and the helper speaks first once it runs.
-    const std::string token = receive(ours.get(), HelperProtocol::readyToken.size());
-    if (token != HelperProtocol::readyToken) {
-        ours.reset();
-        reap(pid);
-        return notAuthorized;
-    }
-    helper_ = Helper{pid, std::move(ours)};
-    return succeeded;
-}
+    errorsWrite.reset();
 
-std::optional<int> PkexecLauncher::askHelper(const std::vector<std::string>& command)
-{
-    const int fd = helper_->channel.get();
-    if (!sendAll(fd, HelperProtocol::encodeRequest(command))) {
+    // The dialog is open while we wait here. The helper speaks first once it
+    // runs; pkexec ends early when the dialog is dismissed or refused, or
+    // when there is none to show, and says why on its standard error.
+    std::string errorText;
+    bool errorsOpen = true;
+    for (;;) {
+        pollfd watched[] = {{ours.get(), POLLIN, 0}, {errorsRead.get(), POLLIN, 0}};
+        const int ready = ::poll(watched, errorsOpen ? 2 : 1, -1);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0) {
+            break;
+        }
+        if (errorsOpen && watched[1].revents != 0) {
+            errorsOpen = readAvailable(errorsRead.get(), errorText, pkexecErrorsKept);
+        }
+        if (watched[0].revents != 0) {
+            break;
+        }
+    }
+    const std::string token = receive(ours.get(), HelperProtocol::readyToken.size());
+    if (token == HelperProtocol::readyToken) {
+        helper_ = Helper{pid, std::move(ours)};
         return std::nullopt;
     }
-    return HelperProtocol::decodeReply(receive(fd, HelperProtocol::replySize));
+    ours.reset();
+    while (errorsOpen) {
+        errorsOpen = readAvailable(errorsRead.get(), errorText, pkexecErrorsKept);
+    }
+    const int status = reap(pid);
+    if (direct) {
+        return Failure::HelperFailed;
+    }
+    return failureOf(errorText, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+// pkexec HELPER, or the helper itself as root, with one end of a socket pair
+// as its standard input and output and a pipe as its standard error.
+pid_t PkexecLauncher::spawnHelper(int channelEnd, int errorEnd) const
+{
+    const bool direct = configuration_.asRootRunDirectly && ::geteuid() == 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const bool prepared =
+        posix_spawn_file_actions_adddup2(&actions, channelEnd, STDIN_FILENO) == 0 &&
+        posix_spawn_file_actions_adddup2(&actions, channelEnd, STDOUT_FILENO) == 0 &&
+        posix_spawn_file_actions_adddup2(&actions, errorEnd, STDERR_FILENO) == 0 &&
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0;
+    const std::string& program = direct ? configuration_.helperPath : configuration_.pkexecPath;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    if (!direct) {
+        argv.push_back(const_cast<char*>(configuration_.helperPath.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = helperEnvironment();
+    std::vector<char*> directEnvironment;
+    for (std::string& variable : variables) {
+        directEnvironment.push_back(variable.data());
+    }
+    directEnvironment.push_back(nullptr);
+    pid_t pid = -1;
+    const bool started =
+        prepared && posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                                direct ? directEnvironment.data() : environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started ? pid : -1;
 }
 
 bool PkexecLauncher::helperAlive()

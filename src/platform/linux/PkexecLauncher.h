@@ -5,20 +5,27 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
+
+namespace HelperProtocol {
+struct Request;
+}
 
 namespace platform {
 
-// The privileged launcher on Linux. Running as root, it runs each program
-// directly. Otherwise the first launch starts our root helper through pkexec,
-// so polkit's own dialog asks for an administrator; the helper stays up for the
-// life of the process and runs every later program for us, and the
-// authorization is kept as long as it runs. pkexec ending before the helper is
-// ready (126: dialog dismissed, 127: not authorized or no agent) keeps nothing,
-// and the next launch asks again; so does the launch after the helper has died.
+// The privileged side on Linux: our root helper, started at the first step of
+// a removal that needs it and ended with the removal. Running as root, the
+// launcher starts the helper directly. Otherwise it starts it through pkexec,
+// so polkit's own dialog asks for an administrator, under our own polkit
+// action. pkexec's standard error never reaches the user: while the dialog is
+// open the launcher reads it, and if pkexec ends before the helper is up, it
+// becomes one of our failures (failureOf).
 class PkexecLauncher final : public PrivilegedLauncher {
 public:
     struct Configuration {
@@ -33,6 +40,9 @@ public:
     static Configuration systemConfiguration();
     static std::string helperBesideExecutable();
 
+    // What pkexec's standard error and exit code say went wrong.
+    static Failure failureOf(std::string_view pkexecErrors, int pkexecExitCode);
+
     // The native launcher uses systemConfiguration(); tests point one of their
     // own at a stand-in pkexec.
     explicit PkexecLauncher(Configuration configuration);
@@ -40,11 +50,13 @@ public:
     PkexecLauncher(const PkexecLauncher&) = delete;
     PkexecLauncher& operator=(const PkexecLauncher&) = delete;
 
-    int launchAndWait(const std::string& program,
-                      const std::vector<std::string>& arguments) override;
-
-    // Whether a helper started through pkexec is up (an authorization is held).
-    bool holdsAuthorization();
+    Result<Unload> unload(const std::string& launchDaemon) override;
+    Result<FileSystem::Deletion> remove(const std::string& finding) override;
+    Result<FileSystem::Deletion> removeFromVolume(const std::string& volume,
+                                                  const std::string& finding) override;
+    Result<Sweep> killProcessesUnder(const std::vector<std::string>& findings) override;
+    bool isServing() override;
+    void endRemoval() override;
 
 private:
     struct Helper {
@@ -52,9 +64,9 @@ private:
         UniqueFd channel;
     };
 
-    bool runsDirectly() const;
-    int startHelper();
-    std::optional<int> askHelper(const std::vector<std::string>& command);
+    std::variant<std::int32_t, Failure> ask(const HelperProtocol::Request& request);
+    std::optional<Failure> startHelper();
+    pid_t spawnHelper(int channelEnd, int errorEnd) const;
     bool helperAlive();
     void dropHelper();
 

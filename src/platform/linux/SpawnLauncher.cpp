@@ -49,6 +49,11 @@ public:
         }
         return status;
     }
+
+    bool isInstalled(const std::string& program) override
+    {
+        return ::access(program.c_str(), F_OK) == 0;
+    }
 };
 
 } // namespace

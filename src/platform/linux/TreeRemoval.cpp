@@ -2,96 +2,291 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
-#include <string>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
-#include <vector>
 
-namespace platform::TreeRemoval {
+namespace platform {
 namespace {
 
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
+using Deletion = FileSystem::Deletion;
+
+// A folder that fills again while it is emptied is read again this often
+// before the walk says it changed.
+constexpr int rereadLimit = 2;
+constexpr std::size_t listingBufferSize = 32 * 1024;
+
+// The kernel's record for getdents64, which glibc 2.36 does not declare.
+struct LinuxDirent64 {
+    std::uint64_t inode;
+    std::int64_t offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
 };
 
-bool isPermissionError(int error)
+Deletion deletionOf(int error)
 {
-    return error == EACCES || error == EPERM || error == EROFS;
+    switch (error) {
+    case ENOENT:
+        return Deletion::Vanished;
+    case EACCES:
+    case EPERM:
+        return Deletion::NotPermitted;
+    case EBUSY:
+        return Deletion::HoldsMount;
+    case EISDIR:
+    case ENOTDIR:
+    case ELOOP:
+    case ENOTEMPTY:
+    case EEXIST:
+        return Deletion::Changed;
+    default:
+        return Deletion::Failed;
+    }
 }
 
-void fail(Outcome& outcome, int error)
+UniqueFd openFolder(int directoryFd, const char* name)
 {
-    outcome.removedAll = false;
-    outcome.permissionDenied = outcome.permissionDenied || isPermissionError(error);
-}
-
-void merge(Outcome& into, const Outcome& part)
-{
-    into.removedAll = into.removedAll && part.removedAll;
-    into.permissionDenied = into.permissionDenied || part.permissionDenied;
-    into.otherFileSystem = into.otherFileSystem || part.otherFileSystem;
-}
-
-// Empties the directory name of parentFd. It is opened with O_NOFOLLOW, so a
-// link swapped in for it makes this fail instead of leading elsewhere.
-Outcome removeDirectoryContents(int parentFd, const char* name, std::optional<dev_t> device)
-{
-    Outcome outcome;
-    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        fail(outcome, errno);
-        return outcome;
-    }
-    struct stat status {};
-    if (device && (::fstat(fd, &status) != 0 || status.st_dev != *device)) {
-        ::close(fd);
-        outcome.removedAll = false;
-        outcome.otherFileSystem = true;
-        return outcome;
-    }
-    const std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(fd));
-    if (!directory) {
-        fail(outcome, errno);
-        ::close(fd);
-        return outcome;
-    }
-    // Names first: removing entries while reading the stream may skip some.
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(directory.get())) {
-        const std::string_view entryName = entry->d_name;
-        if (entryName != "." && entryName != "..") {
-            names.emplace_back(entryName);
-        }
-    }
-    for (const std::string& entryName : names) {
-        merge(outcome, removeEntry(dirfd(directory.get()), entryName.c_str(), device));
-    }
-    return outcome;
+    return UniqueFd(::openat(directoryFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 } // namespace
 
-Outcome removeEntry(int parentFd, const char* name, std::optional<dev_t> device)
+Deletion TreeRemoval::removeEntry(int parentFd, const FileIdentity& parent, const std::string& name,
+                                  FinalLink finalLink)
 {
-    Outcome outcome;
-    if (::unlinkat(parentFd, name, 0) == 0) {
-        return outcome;
+    const auto item = FileIdentity::ofEntry(parentFd, name.c_str());
+    if (!item) {
+        return deletionOf(errno);
     }
-    // Linux answers EISDIR when the entry is a directory.
-    if (errno != EISDIR) {
-        fail(outcome, errno);
-        return outcome;
+    if (item->isLink()) {
+        if (finalLink == FinalLink::Refuse) {
+            return Deletion::HoldsLink;
+        }
+        return ::unlinkat(parentFd, name.c_str(), 0) == 0 ? Deletion::Removed : deletionOf(errno);
     }
-    outcome = removeDirectoryContents(parentFd, name, device);
-    // A folder that keeps something (a mount point, say) stays as well.
-    if (outcome.removedAll && ::unlinkat(parentFd, name, AT_REMOVEDIR) != 0) {
-        fail(outcome, errno);
+    // A file or folder mounted over the entry is another mount's, not ours to empty.
+    if (!(item->mount == parent.mount)) {
+        return Deletion::HoldsMount;
     }
-    return outcome;
+    if (!item->isDirectory()) {
+        return ::unlinkat(parentFd, name.c_str(), 0) == 0 ? Deletion::Removed : deletionOf(errno);
+    }
+    UniqueFd fd = openFolder(parentFd, name.c_str());
+    if (!fd) {
+        return deletionOf(errno);
+    }
+    const auto opened = FileIdentity::of(fd.get());
+    if (!opened) {
+        return deletionOf(errno);
+    }
+    if (!opened->sameAs(*item)) {
+        return opened->mount == parent.mount ? Deletion::Changed : Deletion::HoldsMount;
+    }
+    TreeRemoval walk(parentFd, parent);
+    return walk.removeDirectory(name, std::move(fd), *opened);
 }
 
-} // namespace platform::TreeRemoval
+TreeRemoval::TreeRemoval(int parentFd, const FileIdentity& parent)
+    : outerFd_(parentFd)
+    , outer_(parent)
+{
+}
+
+Deletion TreeRemoval::removeDirectory(const std::string& name, UniqueFd fd,
+                                      const FileIdentity& identity)
+{
+    stack_.push_back(Folder{std::move(fd), name, identity, {}});
+    while (!stack_.empty()) {
+        const std::size_t top = stack_.size() - 1;
+        if (!stack_[top].listed && !list(stack_[top])) {
+            leave(stack_[top], errno);
+            stack_[top].listed = true;
+        }
+        if (!stack_[top].pending.empty()) {
+            const Entry entry = std::move(stack_[top].pending.back());
+            stack_[top].pending.pop_back();
+            handle(stack_[top], entry);
+            continue;
+        }
+        if (!finishTop()) {
+            break;
+        }
+    }
+    return verdict();
+}
+
+bool TreeRemoval::list(Folder& folder)
+{
+    folder.pending.clear();
+    folder.listed = true;
+    // Read again from the start when it filled while it was emptied.
+    if (folder.rereads > 0 && ::lseek(folder.fd.get(), 0, SEEK_SET) < 0) {
+        return false;
+    }
+    alignas(LinuxDirent64) char buffer[listingBufferSize];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, folder.fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        for (long at = 0; at < got;) {
+            const auto* record = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+            at += record->length;
+            const std::string_view entryName(record->name);
+            if (entryName != "." && entryName != "..") {
+                folder.pending.push_back({std::string(entryName), record->type});
+            }
+        }
+    }
+}
+
+// The type read with the name is a hint: the entry may have been replaced
+// since, so a file that turns out a folder is entered, and the other way.
+void TreeRemoval::handle(Folder& folder, const Entry& entry)
+{
+    if (entry.type == DT_DIR) {
+        enter(folder, entry.name, true);
+    } else {
+        unlinkFile(folder, entry.name, true);
+    }
+}
+
+void TreeRemoval::unlinkFile(Folder& folder, const std::string& name, bool mayBeFolder)
+{
+    if (::unlinkat(folder.fd.get(), name.c_str(), 0) == 0 || errno == ENOENT) {
+        return;
+    }
+    if (errno == EISDIR && mayBeFolder) {
+        enter(folder, name, false);
+        return;
+    }
+    leave(folder, errno);
+}
+
+void TreeRemoval::enter(Folder& folder, const std::string& name, bool mayBeFile)
+{
+    UniqueFd fd = openFolder(folder.fd.get(), name.c_str());
+    if (!fd) {
+        if (errno == ENOENT) {
+            return;
+        }
+        if ((errno == ENOTDIR || errno == ELOOP) && mayBeFile) {
+            unlinkFile(folder, name, false);
+            return;
+        }
+        leave(folder, errno);
+        return;
+    }
+    const auto identity = FileIdentity::of(fd.get());
+    if (!identity) {
+        leave(folder, errno);
+        return;
+    }
+    if (!(identity->mount == outer_.mount)) {
+        leave(folder, EBUSY); // a mount point: what lies on it is another mount's
+        return;
+    }
+    // The window of open folders slides down with the walk; pushing below
+    // invalidates folder.
+    if (stack_.size() - firstOpen_ >= openDirectoryLimit) {
+        stack_[firstOpen_].fd.reset();
+        ++firstOpen_;
+    }
+    stack_.push_back(Folder{std::move(fd), name, *identity, {}});
+}
+
+bool TreeRemoval::finishTop()
+{
+    const std::size_t depth = stack_.size();
+    if (depth >= 2 && !stack_[depth - 2].fd && !reopenParentOfTop()) {
+        return false;
+    }
+    Folder& top = stack_.back();
+    const int parentFd = depth >= 2 ? stack_[depth - 2].fd.get() : outerFd_;
+    if (!top.keepsSomething) {
+        if (::unlinkat(parentFd, top.name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
+            if (depth == 1) {
+                removedAll_ = true;
+            }
+            stack_.pop_back();
+            return true;
+        }
+        if ((errno == ENOTEMPTY || errno == EEXIST) && top.rereads < rereadLimit) {
+            ++top.rereads;
+            top.listed = false;
+            return true;
+        }
+        leave(top, errno);
+    }
+    if (depth >= 2) {
+        stack_[depth - 2].keepsSomething = true;
+    }
+    stack_.pop_back();
+    return true;
+}
+
+// The parent is taken again only when ".." from the open folder is the very
+// folder it was: had anything been moved meanwhile, the walk could otherwise
+// end up deleting outside the item.
+bool TreeRemoval::reopenParentOfTop()
+{
+    const std::size_t depth = stack_.size();
+    UniqueFd fd = openFolder(stack_[depth - 1].fd.get(), "..");
+    const auto identity = fd ? FileIdentity::of(fd.get()) : std::nullopt;
+    if (!identity || !identity->sameAs(stack_[depth - 2].identity)) {
+        left_.changed = true;
+        return false;
+    }
+    stack_[depth - 2].fd = std::move(fd);
+    firstOpen_ = depth - 2;
+    return true;
+}
+
+void TreeRemoval::leave(Folder& folder, int error)
+{
+    folder.keepsSomething = true;
+    switch (deletionOf(error)) {
+    case Deletion::HoldsMount:
+        left_.mount = true;
+        break;
+    case Deletion::Changed:
+        left_.changed = true;
+        break;
+    case Deletion::NotPermitted:
+        left_.permission = true;
+        break;
+    default:
+        left_.failed = true;
+        break;
+    }
+}
+
+// What stays for want of rights comes after the rest: only that part would
+// go with an administrator's.
+Deletion TreeRemoval::verdict() const
+{
+    if (removedAll_) {
+        return Deletion::Removed;
+    }
+    if (left_.mount) {
+        return Deletion::HoldsMount;
+    }
+    if (left_.changed) {
+        return Deletion::Changed;
+    }
+    if (left_.permission) {
+        return Deletion::NotPermitted;
+    }
+    return Deletion::Failed;
+}
+
+} // namespace platform

@@ -1,22 +1,76 @@
 #pragma once
 
-#include <sys/types.h>
+#include "platform/FileSystem.h"
+#include "platform/linux/FileIdentity.h"
+#include "platform/linux/UniqueFd.h"
 
-#include <optional>
+#include <cstddef>
+#include <string>
+#include <vector>
 
-namespace platform::TreeRemoval {
+namespace platform {
 
-struct Outcome {
-    bool removedAll = true;
-    bool permissionDenied = false; // something could not go for want of rights
-    bool otherFileSystem = false;  // a folder on another file system was left
+// Removes one entry of a directory and, when it is a directory, everything in
+// it: no link is followed (a link inside is unlinked, never entered), no other
+// mount than the parent's is entered, and the walk is a loop over a stack of
+// its own, not a recursion, so no depth of tree can exhaust the stack. At most
+// openDirectoryLimit folders of the stack are held open; a deeper one's parent
+// is opened again through "..", and taken only when it is the very folder left.
+// What cannot be removed is left, the walk goes on past it, and the outcome
+// says the truest reason.
+class TreeRemoval {
+public:
+    using Deletion = FileSystem::Deletion;
+    enum class FinalLink { Remove, Refuse };
+
+    static constexpr std::size_t openDirectoryLimit = 16;
+
+    // parentFd may be an O_PATH descriptor; parent is what it is open on.
+    static Deletion removeEntry(int parentFd, const FileIdentity& parent, const std::string& name,
+                                FinalLink finalLink);
+
+private:
+    struct Entry {
+        std::string name;
+        unsigned char type; // a dirent d_type, DT_UNKNOWN when the file system gives none
+    };
+    struct Folder {
+        UniqueFd fd; // closed while the folder lies deeper than the open window
+        std::string name;
+        FileIdentity identity;
+        std::vector<Entry> pending;
+        bool listed = false;
+        bool keepsSomething = false;
+        int rereads = 0;
+    };
+    // Everything the walk met that it had to leave.
+    struct Left {
+        bool mount = false;
+        bool changed = false;
+        bool permission = false;
+        bool failed = false;
+    };
+
+    TreeRemoval(int parentFd, const FileIdentity& parent);
+
+    Deletion removeDirectory(const std::string& name, UniqueFd fd, const FileIdentity& identity);
+    void handle(Folder& folder, const Entry& entry);
+    void unlinkFile(Folder& folder, const std::string& name, bool mayBeFolder);
+    void enter(Folder& folder, const std::string& name, bool mayBeFile);
+    bool list(Folder& folder);
+    // Removes the finished top folder from its parent; false when the walk
+    // cannot go on safely.
+    bool finishTop();
+    bool reopenParentOfTop();
+    void leave(Folder& folder, int error);
+    Deletion verdict() const;
+
+    int outerFd_;
+    FileIdentity outer_;
+    std::vector<Folder> stack_;
+    std::size_t firstOpen_ = 0; // the open folders are stack_[firstOpen_..]
+    Left left_;
+    bool removedAll_ = false;
 };
 
-// Removes the entry name of the directory parentFd: a file or a link is
-// unlinked (a link never followed), a directory emptied first, each folder
-// opened with O_NOFOLLOW. With a device given, a folder on another device is
-// neither entered nor removed. Goes on past what it cannot remove, so as
-// little as possible is left.
-Outcome removeEntry(int parentFd, const char* name, std::optional<dev_t> device = std::nullopt);
-
-} // namespace platform::TreeRemoval
+} // namespace platform

@@ -1,0 +1,42 @@
+// What reaches the root helper is written by whoever holds its channel: the
+// bytes go through the helper's own reading of them, request after request,
+// as its loop reads them.
+
+#include "helper/HelperProtocol.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void require(bool holds)
+{
+    if (!holds) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    for (;;) {
+        const HelperProtocol::Decoded decoded = HelperProtocol::decodeRequest(bytes);
+        if (decoded.state != HelperProtocol::Decoded::State::Complete) {
+            break;
+        }
+        // What was read is exactly what these words make, and nothing beyond it.
+        require(decoded.consumed <= bytes.size());
+        require(HelperProtocol::encodeRequest(decoded.words) == bytes.substr(0, decoded.consumed));
+        if (const auto request = HelperProtocol::requestOf(decoded.words)) {
+            require(HelperProtocol::wordsOf(*request) == decoded.words);
+            require(!request->paths.empty());
+        }
+        bytes.remove_prefix(decoded.consumed);
+    }
+    return 0;
+}

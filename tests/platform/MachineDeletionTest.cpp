@@ -1,0 +1,109 @@
+// Deleting on the running system: a file, a link or a whole tree, with no link
+// followed on the way or inside; and the look at a path without following a link.
+
+#include "platform/FileSystem.h"
+#include "support/TempTree.h"
+#include "support/Unprivileged.h"
+
+#include <gtest/gtest.h>
+
+using platform::FileSystem;
+using Deletion = FileSystem::Deletion;
+
+namespace {
+
+class MachineDeletion : public testing::Test {
+protected:
+    Deletion remove(const std::string& macPath) const
+    {
+        return FileSystem::native().remove(tree.path(macPath));
+    }
+
+    TempTree tree;
+    // What no delete may reach: a directory holding a decoy, outside the findings.
+    const std::string elsewhere = "/elsewhere";
+    const std::string decoy = "/elsewhere/decoy";
+
+    void SetUp() override { tree.writeFile(decoy, "keep me"); }
+};
+
+} // namespace
+
+TEST_F(MachineDeletion, RemovesAFileALinkAndAWholeTreeWithoutFollowingLinksInside)
+{
+    tree.writeFile("/Users/Shared/start.sh");
+    tree.symlink("/usr/bin/WatchProc", tree.path(decoy));
+    tree.writeFile("/usr/local/machook/bin/machook");
+    tree.makeDirectory("/usr/local/machook/empty");
+    tree.symlink("/usr/local/machook/outside", tree.path(elsewhere));
+    tree.symlink("/usr/local/machook/bin/dangling", tree.path("/missing"));
+
+    for (const char* item :
+         {"/Users/Shared/start.sh", "/usr/bin/WatchProc", "/usr/local/machook"}) {
+        EXPECT_EQ(remove(item), Deletion::Removed) << item;
+        EXPECT_FALSE(tree.exists(item)) << item;
+    }
+    EXPECT_TRUE(tree.exists(decoy));
+    EXPECT_TRUE(tree.exists("/usr/local"));
+}
+
+TEST_F(MachineDeletion, ALinkNamedWithATrailingSlashIsRemovedItselfNotItsTarget)
+{
+    tree.makeDirectory("/usr/local");
+    tree.symlink("/usr/local/machook", tree.path(elsewhere));
+    EXPECT_EQ(remove("/usr/local/machook//"), Deletion::Removed);
+    EXPECT_FALSE(tree.exists("/usr/local/machook"));
+    EXPECT_TRUE(tree.exists(decoy));
+}
+
+// A link on the way is never taken, whatever it points at: this is how an
+// unprivileged user's link in /tmp would lead root's delete elsewhere.
+TEST_F(MachineDeletion, ALinkOrAFileOnTheWayLeavesTheItemAndWhatTheLinkPointsAt)
+{
+    tree.symlink("/tmp/up", tree.path(elsewhere));
+    tree.writeFile("/usr/bin");
+    EXPECT_EQ(remove("/tmp/up/decoy"), Deletion::ThroughLink);
+    EXPECT_EQ(remove("/usr/bin/globalupdate"), Deletion::Changed);
+    EXPECT_TRUE(tree.exists(decoy));
+}
+
+TEST_F(MachineDeletion, SaysWhyForNothingThereAndForPathsNoDeleteTakes)
+{
+    EXPECT_EQ(remove("/usr/bin/globalupdate"), Deletion::Vanished);
+    for (const char* bad : {"/", "", "relative/path", "/usr/../etc/x", "/./x"}) {
+        EXPECT_EQ(FileSystem::native().remove(bad), Deletion::Refused) << bad;
+    }
+    EXPECT_EQ(FileSystem::native().remove(tree.path("/x") + std::string("\0y", 2)),
+              Deletion::Refused);
+    EXPECT_TRUE(tree.exists(decoy));
+}
+
+TEST_F(MachineDeletion, SaysWhereTheUserMayNotDeleteAndLeavesTheItem)
+{
+    tree.writeFile("/Library/LaunchDaemons/com.apple.watchproc.plist");
+    tree.writeFile("/usr/local/machook/inner/file");
+    tree.chmod("/", 0755);
+    tree.chmod("/Library", 0755);
+    tree.chmod("/Library/LaunchDaemons", 0555);
+    tree.chmod("/usr/local/machook/inner", 0555);
+    const std::string plist = tree.path("/Library/LaunchDaemons/com.apple.watchproc.plist");
+    const std::string machook = tree.path("/usr/local/machook");
+    EXPECT_TRUE(asUnprivilegedUser([&] {
+        return FileSystem::native().remove(plist) == Deletion::NotPermitted &&
+               FileSystem::native().remove(machook) == Deletion::NotPermitted;
+    }));
+    EXPECT_TRUE(tree.exists("/Library/LaunchDaemons/com.apple.watchproc.plist"));
+    EXPECT_TRUE(tree.exists("/usr/local/machook/inner/file"));
+}
+
+TEST_F(MachineDeletion, ExistsWithoutFollowingSeesDanglingLinksAndLinksToDirectories)
+{
+    const FileSystem& fileSystem = FileSystem::native();
+    tree.symlink("/dangling", tree.path("/missing"));
+    tree.symlink("/linked", tree.path(elsewhere));
+    EXPECT_TRUE(fileSystem.existsWithoutFollowing(tree.path("/dangling")));
+    EXPECT_FALSE(fileSystem.exists(tree.path("/dangling")));
+    EXPECT_TRUE(fileSystem.existsWithoutFollowing(tree.path("/linked/")));
+    EXPECT_TRUE(fileSystem.existsWithoutFollowing(tree.path(decoy)));
+    EXPECT_FALSE(fileSystem.existsWithoutFollowing(tree.path("/missing")));
+}

@@ -1,0 +1,257 @@
+#include "platform/linux/VolumeFileSystem.h"
+
+#include "platform/PathString.h"
+#include "platform/TildeExpansion.h"
+#include "platform/Utf8.h"
+#include "platform/linux/ConfinedDeletion.h"
+#include "platform/linux/ConfinedLookup.h"
+#include "platform/linux/DirectoryListing.h"
+#include "platform/linux/FinderInfo.h"
+#include "platform/linux/LookupMemo.h"
+#include "platform/linux/OwnDescriptors.h"
+#include "platform/linux/RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t maximumAppleDoubleSize = 1024 * 1024;
+constexpr const char* usersFolder = "/Users";
+
+} // namespace
+
+UniqueFd VolumeFileSystem::open(const std::string& path, int flags) const
+{
+    if (path.empty()) {
+        return UniqueFd();
+    }
+    return ConfinedLookup::open(root_.get(), path, flags, ConfinedLookup::Confinement::InRoot);
+}
+
+// A lookup costs an open and a close; no stat is needed to learn that
+// something is there, or (with O_DIRECTORY) that it is a directory. Inside a
+// lookup scope what was found is kept, so asking again costs nothing.
+bool VolumeFileSystem::exists(const std::string& path) const
+{
+    return found(path, false).has_value();
+}
+
+bool VolumeFileSystem::isDirectory(const std::string& path) const
+{
+    return found(path, true).has_value();
+}
+
+// The folders on the way are opened beneath the directory; the item itself
+// is then looked up as exists() looks it up, a final link followed.
+bool VolumeFileSystem::existsBeneath(const std::string& directory,
+                                     const std::string& relativePath) const
+{
+    const auto item = ConfinedLookup::relativeItem(relativePath);
+    if (!item) {
+        return false;
+    }
+    if (!item->way.empty()) {
+        const std::optional<Found> folder = found(directory, true);
+        if (!folder ||
+            !ConfinedLookup::open(folder->fd, std::string(item->way), O_PATH | O_DIRECTORY,
+                                  ConfinedLookup::Confinement::Beneath)) {
+            return false;
+        }
+    }
+    return exists(PathString::appendingPathComponent(directory, relativePath));
+}
+
+// The item at the path (a folder, when asked for one), or none. Inside a
+// lookup scope the memo keeps what was found.
+std::optional<VolumeFileSystem::Found> VolumeFileSystem::found(const std::string& path,
+                                                               bool directory) const
+{
+    LookupMemo* memo = LookupMemo::current(this);
+    if (LookupMemo::Entry* entry = memo ? memo->find(path) : nullptr) {
+        if (directory && !entry->isDirectory) {
+            struct stat status {};
+            entry->isDirectory = ::fstat(entry->fd.get(), &status) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (!directory || *entry->isDirectory) {
+            return Found{entry->fd.get(), {}};
+        }
+        return std::nullopt;
+    }
+    UniqueFd fd = open(path, O_PATH | (directory ? O_DIRECTORY : 0));
+    if (!fd) {
+        return std::nullopt;
+    }
+    if (memo) {
+        const int kept = fd.get();
+        memo->keep(path, std::move(fd), directory ? std::optional(true) : std::nullopt);
+        return Found{kept, {}};
+    }
+    const int own = fd.get();
+    return Found{own, std::move(fd)};
+}
+
+void VolumeFileSystem::beginLookupScope() const
+{
+    LookupMemo::begin(this);
+}
+
+void VolumeFileSystem::endLookupScope() const
+{
+    LookupMemo::end(this);
+}
+
+std::optional<std::string> VolumeFileSystem::readFile(const std::string& path,
+                                                      std::size_t maxBytes) const
+{
+    return RegularFile::contents(open(path, O_PATH), maxBytes);
+}
+
+std::vector<FileSystem::DirectoryEntry>
+VolumeFileSystem::listDirectory(const std::string& path) const
+{
+    return DirectoryListing::entries(open(path, O_RDONLY | O_DIRECTORY));
+}
+
+// The Finder's rules: a name that starts with ".", or the invisible bit of
+// the item's FinderInfo.
+bool VolumeFileSystem::isInvisible(const std::string& path) const
+{
+    const std::string name = PathString::lastPathComponent(path);
+    if (!name.empty() && name.front() == '.') {
+        return true;
+    }
+    if (const auto attribute = finderInfoAttribute(path)) {
+        return FinderInfo::isInvisible(*attribute);
+    }
+    const std::string appleDoublePath = PathString::appendingPathComponent(
+        PathString::deletingLastPathComponent(path), "._" + name);
+    const auto appleDouble = readFile(appleDoublePath, maximumAppleDoubleSize);
+    const auto fromAppleDouble =
+        appleDouble ? FinderInfo::fromAppleDouble(*appleDouble) : std::nullopt;
+    return fromAppleDouble && FinderInfo::isInvisible(*fromAppleDouble);
+}
+
+// The FinderInfo attribute of the item the path names (following a final link
+// inside the root), under any of the names Linux drivers use.
+std::optional<std::string> VolumeFileSystem::finderInfoAttribute(const std::string& path) const
+{
+    const std::optional<Found> item = found(path, false);
+    if (!item) {
+        return std::nullopt;
+    }
+    // An O_PATH descriptor has no attribute calls of its own; its /proc link does.
+    const std::string itemPath = OwnDescriptors::pathOf(item->fd);
+    std::string names(4096, '\0');
+    const ssize_t listed = ::listxattr(itemPath.c_str(), names.data(), names.size());
+    // An item with more attribute names than the list holds is asked by name,
+    // so that piling on attributes hides no FinderInfo.
+    const bool askEachName = listed < 0 && errno == ERANGE;
+    if (listed <= 0 && !askEachName) {
+        return std::nullopt;
+    }
+    names.resize(askEachName ? 0 : static_cast<std::size_t>(listed));
+    for (const char* wanted : FinderInfo::attributeNames) {
+        if (!askEachName && names.find(std::string(wanted) + '\0') == std::string::npos) {
+            continue;
+        }
+        std::string value(FinderInfo::size * 2, '\0');
+        const ssize_t got = ::getxattr(itemPath.c_str(), wanted, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+bool VolumeFileSystem::existsWithoutFollowing(const std::string& path) const
+{
+    const std::string item(PathString::withoutTrailingSlashes(path));
+    return static_cast<bool>(open(item, O_PATH | O_NOFOLLOW));
+}
+
+FileSystem::Deletion VolumeFileSystem::remove(const std::string& path) const
+{
+    return ConfinedDeletion::remove(root_.get(), path, ConfinedDeletion::Scope::Volume);
+}
+
+std::vector<std::string> VolumeFileSystem::homes() const
+{
+    std::vector<std::string> homes;
+    for (const DirectoryEntry& entry : listDirectory(usersFolder)) {
+        // Shared is the common folder, not a user's home; Mac names are UTF-8.
+        if (entry.name == "Shared" || entry.name.front() == '.' || !isValidUtf8(entry.name)) {
+            continue;
+        }
+        std::string home = PathString::appendingPathComponent(usersFolder, entry.name);
+        if (isDirectory(home)) {
+            homes.push_back(std::move(home));
+        }
+    }
+    std::sort(homes.begin(), homes.end());
+    return homes;
+}
+
+std::vector<std::string> VolumeFileSystem::homeDirectories() const
+{
+    return homes();
+}
+
+// A "~" entry stands for each home in /Users; "~user" for that user's, when
+// the volume has that home.
+std::vector<std::string> VolumeFileSystem::expandTilde(const std::string& path) const
+{
+    if (path.empty() || path.front() != '~') {
+        return {path};
+    }
+    const std::vector<std::string> volumeHomes = homes();
+    if (path == "~" || PathString::hasPrefix(path, "~/")) {
+        std::vector<std::string> expanded;
+        for (const std::string& home : volumeHomes) {
+            expanded.push_back(expandTildeInPath(path, {[&] { return std::optional(home); }, {}}));
+        }
+        return expanded;
+    }
+    const HomeLookup volumeUser{
+        [] { return std::optional<std::string>(); },
+        [&](const std::string& user) -> std::optional<std::string> {
+            const std::string home = PathString::appendingPathComponent(usersFolder, user);
+            if (std::find(volumeHomes.begin(), volumeHomes.end(), home) == volumeHomes.end()) {
+                return std::nullopt;
+            }
+            return home;
+        }};
+    return {expandTildeInPath(path, volumeUser)};
+}
+
+std::unique_ptr<FileSystem> FileSystem::rootedAt(const std::string& directory, std::string& whyNot,
+                                                 RootLink rootLink)
+{
+    const int noFollow = rootLink == RootLink::Refuse ? O_NOFOLLOW : 0;
+    UniqueFd root(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | noFollow));
+    if (!root) {
+        const int error = errno;
+        // O_NOFOLLOW with O_PATH opens a link itself, which O_DIRECTORY then refuses.
+        struct stat status {};
+        const bool isLink =
+            noFollow && ::lstat(directory.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+        whyNot = isLink             ? "a link, not a directory"
+                 : error == ENOTDIR ? "not a directory"
+                                    : std::string(strerror(error));
+        return nullptr;
+    }
+    if (!ConfinedLookup::kernelConfines(root.get())) {
+        whyNot = "this kernel cannot confine lookups to a directory (openat2 is missing)";
+        return nullptr;
+    }
+    return std::make_unique<VolumeFileSystem>(std::move(root));
+}
+
+} // namespace platform

@@ -15,6 +15,11 @@ UniqueFd open(int directoryFd, const std::string& path, int flags, Confinement c
         errno = EINVAL;
         return UniqueFd();
     }
+    return open(directoryFd, path.c_str(), flags, confinement);
+}
+
+UniqueFd open(int directoryFd, const char* path, int flags, Confinement confinement)
+{
     open_how how{};
     how.flags = static_cast<__u64>(flags | O_CLOEXEC);
     how.resolve = RESOLVE_NO_MAGICLINKS |
@@ -23,7 +28,7 @@ UniqueFd open(int directoryFd, const std::string& path, int flags, Confinement c
     // The kernel answers EAGAIN when a rename raced the lookup; try again.
     int attempts = 0;
     do {
-        fd = syscall(SYS_openat2, directoryFd, path.c_str(), &how, sizeof how);
+        fd = syscall(SYS_openat2, directoryFd, path, &how, sizeof how);
     } while (fd < 0 && errno == EAGAIN && ++attempts < 8);
     return UniqueFd(static_cast<int>(fd));
 }

@@ -20,6 +20,7 @@ enum class Confinement {
 // with errno set when it fails. A path holding NUL is refused, since it would
 // silently name a shorter one.
 UniqueFd open(int directoryFd, const std::string& path, int flags, Confinement confinement);
+UniqueFd open(int directoryFd, const char* path, int flags, Confinement confinement);
 
 // Whether this kernel can confine lookups to a directory.
 bool kernelConfines(int directoryFd);

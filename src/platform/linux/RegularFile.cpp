@@ -15,17 +15,12 @@ UniqueFd reopen(int pathFd, struct stat& status)
                              O_RDONLY | O_NOCTTY | O_CLOEXEC));
 }
 
-std::optional<std::string> contents(const UniqueFd& found, std::size_t maxBytes)
+std::optional<std::string> readAll(int fd, std::size_t size)
 {
-    struct stat status {};
-    const UniqueFd fd = reopen(found.get(), status);
-    if (!fd || static_cast<std::size_t>(status.st_size) > maxBytes) {
-        return std::nullopt;
-    }
-    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    std::string bytes(size, '\0');
     std::size_t filled = 0;
     while (filled < bytes.size()) {
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -39,6 +34,16 @@ std::optional<std::string> contents(const UniqueFd& found, std::size_t maxBytes)
     }
     bytes.resize(filled);
     return bytes;
+}
+
+std::optional<std::string> contents(const UniqueFd& found, std::size_t maxBytes)
+{
+    struct stat status {};
+    const UniqueFd fd = reopen(found.get(), status);
+    if (!fd || static_cast<std::size_t>(status.st_size) > maxBytes) {
+        return std::nullopt;
+    }
+    return readAll(fd.get(), static_cast<std::size_t>(status.st_size));
 }
 
 } // namespace platform::RegularFile

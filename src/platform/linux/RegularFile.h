@@ -22,6 +22,9 @@ namespace platform::RegularFile {
 // The file the O_PATH descriptor is open on, opened for reading, with its
 // status; invalid when it is no regular file or cannot be opened.
 UniqueFd reopen(int pathFd, struct stat& status);
+// The contents of a file opened for reading, as far as size bytes go (a file
+// that shrank gives fewer), or none when a read fails.
+std::optional<std::string> readAll(int fd, std::size_t size);
 // The whole contents of what the O_PATH descriptor found, or none when it is
 // no regular file, cannot be read or is larger than maxBytes.
 std::optional<std::string> contents(const UniqueFd& found, std::size_t maxBytes);

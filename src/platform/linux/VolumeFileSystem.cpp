@@ -6,6 +6,7 @@
 #include "platform/linux/ConfinedDeletion.h"
 #include "platform/linux/ConfinedLookup.h"
 #include "platform/linux/DirectoryListing.h"
+#include "platform/linux/ExtendedAttributes.h"
 #include "platform/linux/FinderInfo.h"
 #include "platform/linux/LookupMemo.h"
 #include "platform/linux/OwnDescriptors.h"
@@ -13,7 +14,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +25,19 @@ namespace {
 constexpr std::size_t maximumAppleDoubleSize = 1024 * 1024;
 constexpr const char* usersFolder = "/Users";
 
+// Whether a list of attribute names, each ending in NUL, holds the name.
+bool listsName(std::string_view names, std::string_view name)
+{
+    while (!names.empty()) {
+        const std::size_t end = names.find('\0');
+        if (names.substr(0, end) == name) {
+            return true;
+        }
+        names.remove_prefix(end == std::string_view::npos ? names.size() : end + 1);
+    }
+    return false;
+}
+
 } // namespace
 
 UniqueFd VolumeFileSystem::open(const std::string& path, int flags) const
@@ -33,6 +46,26 @@ UniqueFd VolumeFileSystem::open(const std::string& path, int flags) const
         return UniqueFd();
     }
     return ConfinedLookup::open(root_.get(), path, flags, ConfinedLookup::Confinement::InRoot);
+}
+
+// From the nearest folder the scope found, when one holds the path; else,
+// and whenever the way leaves that folder, from the root.
+UniqueFd VolumeFileSystem::lookUp(const std::string& path, int flags, const LookupMemo* memo) const
+{
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        errno = ENOENT;
+        return UniqueFd();
+    }
+    if (const auto holder = memo ? memo->nearestHolder(path) : std::nullopt) {
+        // The rest runs to the end of the path, so it ends in the path's own NUL.
+        UniqueFd fd = ConfinedLookup::open(holder->folder->fd, holder->rest.data(), flags,
+                                           ConfinedLookup::Confinement::Beneath);
+        if (fd || errno != EXDEV) {
+            return fd;
+        }
+    }
+    return ConfinedLookup::open(root_.get(), path.c_str(), flags,
+                                ConfinedLookup::Confinement::InRoot);
 }
 
 // A lookup costs an open and a close; no stat is needed to learn that
@@ -77,21 +110,20 @@ std::optional<VolumeFileSystem::Found> VolumeFileSystem::found(const std::string
     if (LookupMemo::Entry* entry = memo ? memo->find(path) : nullptr) {
         if (directory && !entry->isDirectory) {
             struct stat status {};
-            entry->isDirectory = ::fstat(entry->fd.get(), &status) == 0 && S_ISDIR(status.st_mode);
+            entry->isDirectory = ::fstat(entry->fd, &status) == 0 && S_ISDIR(status.st_mode);
         }
         if (!directory || *entry->isDirectory) {
-            return Found{entry->fd.get(), {}};
+            return Found{entry->fd, {}};
         }
         return std::nullopt;
     }
-    UniqueFd fd = open(path, O_PATH | (directory ? O_DIRECTORY : 0));
+    UniqueFd fd = lookUp(path, O_PATH | (directory ? O_DIRECTORY : 0), memo);
     if (!fd) {
         return std::nullopt;
     }
     if (memo) {
-        const int kept = fd.get();
-        memo->keep(path, std::move(fd), directory ? std::optional(true) : std::nullopt);
-        return Found{kept, {}};
+        return Found{
+            memo->keep(path, std::move(fd), directory ? std::optional(true) : std::nullopt).fd, {}};
     }
     const int own = fd.get();
     return Found{own, std::move(fd)};
@@ -110,7 +142,19 @@ void VolumeFileSystem::endLookupScope() const
 std::optional<std::string> VolumeFileSystem::readFile(const std::string& path,
                                                       std::size_t maxBytes) const
 {
-    return RegularFile::contents(open(path, O_PATH), maxBytes);
+    LookupMemo* memo = LookupMemo::current(this);
+    UniqueFd found = lookUp(path, O_PATH, memo);
+    struct stat status {};
+    UniqueFd fd = RegularFile::reopen(found.get(), status);
+    std::optional<std::string> contents;
+    if (fd && static_cast<std::size_t>(status.st_size) <= maxBytes) {
+        contents = RegularFile::readAll(fd.get(), static_cast<std::size_t>(status.st_size));
+    }
+    if (memo) {
+        memo->closeAtEnd(std::move(found));
+        memo->closeAtEnd(std::move(fd));
+    }
+    return contents;
 }
 
 std::vector<FileSystem::DirectoryEntry>
@@ -146,26 +190,23 @@ std::optional<std::string> VolumeFileSystem::finderInfoAttribute(const std::stri
     if (!item) {
         return std::nullopt;
     }
-    // An O_PATH descriptor has no attribute calls of its own; its /proc link does.
-    const std::string itemPath = OwnDescriptors::pathOf(item->fd);
-    std::string names(4096, '\0');
-    const ssize_t listed = ::listxattr(itemPath.c_str(), names.data(), names.size());
+    char names[4096];
+    const ssize_t listed = ExtendedAttributes::list(item->fd, names, sizeof names);
     // An item with more attribute names than the list holds is asked by name,
     // so that piling on attributes hides no FinderInfo.
     const bool askEachName = listed < 0 && errno == ERANGE;
     if (listed <= 0 && !askEachName) {
         return std::nullopt;
     }
-    names.resize(askEachName ? 0 : static_cast<std::size_t>(listed));
-    for (const char* wanted : FinderInfo::attributeNames) {
-        if (!askEachName && names.find(std::string(wanted) + '\0') == std::string::npos) {
+    const std::string_view listedNames(names, askEachName ? 0 : static_cast<std::size_t>(listed));
+    for (const std::string_view wanted : FinderInfo::attributeNames) {
+        if (!askEachName && !listsName(listedNames, wanted)) {
             continue;
         }
-        std::string value(FinderInfo::size * 2, '\0');
-        const ssize_t got = ::getxattr(itemPath.c_str(), wanted, value.data(), value.size());
+        char value[FinderInfo::size * 2];
+        const ssize_t got = ExtendedAttributes::get(item->fd, wanted.data(), value, sizeof value);
         if (got >= 0) {
-            value.resize(static_cast<std::size_t>(got));
-            return value;
+            return std::string(value, static_cast<std::size_t>(got));
         }
     }
     return std::nullopt;
@@ -251,6 +292,9 @@ std::unique_ptr<FileSystem> FileSystem::rootedAt(const std::string& directory, s
         whyNot = "this kernel cannot confine lookups to a directory (openat2 is missing)";
         return nullptr;
     }
+    // Opened once now, so that its descriptor never falls among those a
+    // lookup scope opens one after the other and closes together.
+    OwnDescriptors::folder();
     return std::make_unique<VolumeFileSystem>(std::move(root));
 }
 

@@ -5,10 +5,19 @@
 
 namespace platform {
 
+class LookupMemo;
+
 // A Mac volume at a directory of this machine: a Mac disk mounted here, a
 // copy or a test tree. Every lookup goes through openat2 with
 // RESOLVE_IN_ROOT from the root directory, so absolute paths and links of any
 // kind resolve inside it, and hidden means what the Mac's Finder hides.
+//
+// Inside a lookup scope a path below a folder already found there is looked
+// up from that folder, with RESOLVE_BENEATH: a shorter walk, and the folder
+// is the one the scope found. Whatever would leave the folder (a "..", a
+// link, absolute or relative, out of it) fails there with EXDEV and is
+// looked up again from the root, where it resolves as always, inside the
+// root. The descriptors a scope opens are closed when it ends.
 class VolumeFileSystem final : public FileSystem {
 public:
     explicit VolumeFileSystem(UniqueFd root)
@@ -41,6 +50,7 @@ private:
         UniqueFd owned;
     };
     UniqueFd open(const std::string& path, int flags) const;
+    UniqueFd lookUp(const std::string& path, int flags, const LookupMemo* memo) const;
     std::optional<Found> found(const std::string& path, bool directory) const;
     std::optional<std::string> finderInfoAttribute(const std::string& path) const;
     std::vector<std::string> homes() const;

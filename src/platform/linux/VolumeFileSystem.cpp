@@ -40,14 +40,6 @@ bool listsName(std::string_view names, std::string_view name)
 
 } // namespace
 
-UniqueFd VolumeFileSystem::open(const std::string& path, int flags) const
-{
-    if (path.empty()) {
-        return UniqueFd();
-    }
-    return ConfinedLookup::open(root_.get(), path, flags, ConfinedLookup::Confinement::InRoot);
-}
-
 // From the nearest folder the scope found, when one holds the path; else,
 // and whenever the way leaves that folder, from the root.
 UniqueFd VolumeFileSystem::lookUp(const std::string& path, int flags, const LookupMemo* memo) const
@@ -160,7 +152,7 @@ std::optional<std::string> VolumeFileSystem::readFile(const std::string& path,
 std::vector<FileSystem::DirectoryEntry>
 VolumeFileSystem::listDirectory(const std::string& path) const
 {
-    return DirectoryListing::entries(open(path, O_RDONLY | O_DIRECTORY));
+    return DirectoryListing::entries(lookUp(path, O_RDONLY | O_DIRECTORY, nullptr));
 }
 
 // The Finder's rules: a name that starts with ".", or the invisible bit of
@@ -215,7 +207,7 @@ std::optional<std::string> VolumeFileSystem::finderInfoAttribute(const std::stri
 bool VolumeFileSystem::existsWithoutFollowing(const std::string& path) const
 {
     const std::string item(PathString::withoutTrailingSlashes(path));
-    return static_cast<bool>(open(item, O_PATH | O_NOFOLLOW));
+    return static_cast<bool>(lookUp(item, O_PATH | O_NOFOLLOW, nullptr));
 }
 
 FileSystem::Deletion VolumeFileSystem::remove(const std::string& path) const

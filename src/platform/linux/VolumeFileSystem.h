@@ -49,7 +49,7 @@ private:
         int fd;
         UniqueFd owned;
     };
-    UniqueFd open(const std::string& path, int flags) const;
+    // Looks the path up inside the root; memo is the open scope's, or null.
     UniqueFd lookUp(const std::string& path, int flags, const LookupMemo* memo) const;
     std::optional<Found> found(const std::string& path, bool directory) const;
     std::optional<std::string> finderInfoAttribute(const std::string& path) const;

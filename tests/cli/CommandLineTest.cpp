@@ -18,14 +18,14 @@ TEST(CommandLine, AcceptsTheScanAndItsOptions)
     const auto plain = parse({"scan"});
     ASSERT_TRUE(plain.commandLine);
     EXPECT_EQ(plain.commandLine->action, CommandLine::Action::Scan);
-    EXPECT_FALSE(plain.commandLine->root);
+    EXPECT_TRUE(plain.commandLine->roots.empty());
     EXPECT_FALSE(plain.commandLine->json);
 
     for (const auto& arguments : {std::vector<std::string>{"scan", "--root", "/mnt/mac", "--json"},
                                   std::vector<std::string>{"scan", "--json", "--root=/mnt/mac"}}) {
         const auto parsed = parse(arguments);
         ASSERT_TRUE(parsed.commandLine) << parsed.error;
-        EXPECT_EQ(parsed.commandLine->root, "/mnt/mac");
+        EXPECT_EQ(parsed.commandLine->roots, std::vector<std::string>{"/mnt/mac"});
         EXPECT_TRUE(parsed.commandLine->json);
     }
     EXPECT_EQ(parse({"scan", "--bogus", "--help"}).commandLine->action, CommandLine::Action::Help);
@@ -42,7 +42,10 @@ TEST(CommandLine, RefusesBadUsageWithAReason)
         {{"scan", "--jsn"}, "unknown option '--jsn'"},
         {{"scan", "--root"}, "--root needs a directory"},
         {{"scan", "--root="}, "--root needs a directory"},
-        {{"scan", "--root", "/a", "--root", "/b"}, "--root given twice"},
+        {{"scan", "--root", "/a", "--root="}, "--root needs a directory"},
+        {{"scan", "--all-apps"},
+         "--all-apps needs --root: on this machine the registry knows every application"},
+        {{"scan", "--with-volume", "--json"}, "--with-volume needs --root"},
     };
     for (const auto& [arguments, error] : cases) {
         const auto parsed = parse(arguments);

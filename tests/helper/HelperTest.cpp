@@ -158,7 +158,9 @@ TEST(Helper, EndsAtBytesThatAreNoRequest)
 }
 
 // On a volume the helper takes what a scan of that volume would report, and
-// nothing else, and never a volume that is a link.
+// nothing else, and never a volume that is a link. A scan of every
+// application reports an infected bundle wherever it lies, but on the
+// volume's other disks.
 TEST(Helper, DeletesOnlyFindingsOfTheVolumeItIsGiven)
 {
     TempTree mac;
@@ -169,6 +171,7 @@ TEST(Helper, DeletesOnlyFindingsOfTheVolumeItIsGiven)
     mac.writeFile("/Users/alice/Library/Caches/com.maiyadi.appinstaller/db");
     plantInfectedApplication(mac, "/Applications/Game.app");
     plantInfectedApplication(mac, "/opt/Elsewhere.app"); // in no application folder
+    plantInfectedApplication(mac, "/Volumes/Backup/Game.app");
     mac.writeFile("/Applications/Clean.app/Contents/Info.plist",
                   TestPlists::xml({{"CFBundleExecutable", "Clean"}}));
     outside.symlink("/link-to-mac", mac.root());
@@ -185,14 +188,16 @@ TEST(Helper, DeletesOnlyFindingsOfTheVolumeItIsGiven)
     EXPECT_EQ(onMac("/Applications/Game.app"), code(Deletion::Removed));
     EXPECT_EQ(onMac("/private/etc/master.passwd"), refused);
     EXPECT_EQ(onMac("/Applications/Clean.app"), refused);
-    EXPECT_EQ(onMac("/opt/Elsewhere.app"), refused);
+    EXPECT_EQ(onMac("/opt/Elsewhere.app"), code(Deletion::Removed));
+    EXPECT_EQ(onMac("/Volumes/Backup/Game.app"), refused);
     EXPECT_EQ(
         helper.ask({"remove-from-volume", outside.path("/link-to-mac"), "/usr/bin/WatchProc"}),
         refused);
     EXPECT_EQ(helper.ask({"remove-from-volume", "relative", "/usr/bin/WatchProc"}), refused);
     EXPECT_TRUE(mac.exists("/private/etc/master.passwd"));
     EXPECT_TRUE(mac.exists("/Applications/Clean.app"));
-    EXPECT_TRUE(mac.exists("/opt/Elsewhere.app"));
+    EXPECT_TRUE(mac.exists("/Volumes/Backup/Game.app"));
+    EXPECT_FALSE(mac.exists("/opt/Elsewhere.app"));
     EXPECT_FALSE(mac.exists("/Applications/Game.app"));
 }
 

@@ -122,8 +122,8 @@ known by, and the applications it has infected.
                unloaded or killed, since nothing there runs. With several,
                each volume's findings are removed after its scan and before
                the next volume is scanned, and administrator rights are asked
-               for at most once in the run: once refused, what needs them is
-               kept on every later volume too.
+               for at most once in the run: once they could not be had, what
+               needs them is left, for permission, on every later volume too.
                No link is followed on the way to a finding or inside it, and no
                other mount is entered: a finding reached through a link or
                holding another mount (or, on a volume, itself a link) is left

@@ -149,19 +149,21 @@ std::string removalJson(const std::vector<FindingReport>& findings,
 
 std::string walkNotice(std::uint64_t unreadable, std::uint64_t tooDeep)
 {
-    const auto folders = [](std::uint64_t count) {
-        return std::to_string(count) + (count == 1 ? " folder" : " folders");
+    const auto folders = [](std::uint64_t count, const char* one, const char* many) {
+        return std::to_string(count) + (count == 1 ? " folder " : " folders ") +
+               (count == 1 ? one : many);
     };
     std::string notice;
     if (unreadable > 0) {
-        notice = folders(unreadable) + " could not be read";
+        notice = folders(unreadable, "could not be read", "could not be read");
     }
     if (tooDeep > 0) {
-        notice += (notice.empty() ? "" : " and ") + folders(tooDeep) + " lie deeper than " +
-                  std::to_string(platform::BundleWalk::maximumDepth) + " folders or " +
-                  std::to_string(platform::BundleWalk::maximumPathLength) + " bytes of path";
+        notice += (notice.empty() ? "" : " and ") + folders(tooDeep, "lies", "lie") +
+                  " deeper than " + std::to_string(platform::BundleWalk::maximumDepth) +
+                  " folders or " + std::to_string(platform::BundleWalk::maximumPathLength) +
+                  " bytes of path";
     }
-    return notice.empty() ? notice : notice + "; the applications in them were not tested";
+    return notice.empty() ? notice : notice + "; applications there were not tested";
 }
 
 std::string iPhoneNotice(const ScanResult& result)

@@ -4,9 +4,9 @@
 
 #include "ChildProcess.h"
 #include "helper/HelperProtocol.h"
+#include "support/InfectedBundle.h"
 #include "support/PrivateMounts.h"
 #include "support/TempTree.h"
-#include "support/TestFinderInfo.h"
 #include "support/TestPlists.h"
 
 #include <gtest/gtest.h>
@@ -111,20 +111,6 @@ std::int32_t code(Deletion deletion)
     return HelperProtocol::deletionCode(deletion);
 }
 
-// An application bundle with the second sign: start.sh and FontMap1.cfg in
-// its resources, hidden by the Finder's flag.
-void plantInfectedApplication(const TempTree& mac, const std::string& bundle)
-{
-    mac.writeFile(bundle + "/Contents/Info.plist",
-                  TestPlists::xml({{"CFBundleExecutable", "Game"}}));
-    mac.writeFile(bundle + "/Contents/MacOS/Game");
-    for (const char* name : {"start.sh", "FontMap1.cfg"}) {
-        mac.writeFile(bundle + "/Contents/Resources/" + name);
-        mac.writeFile(bundle + "/Contents/Resources/._" + name,
-                      TestFinderInfo::appleDouble(TestFinderInfo::record(true)));
-    }
-}
-
 } // namespace
 
 TEST(Helper, SaysItIsReadyRefusesWhatIsNoRequestAndEndsWithItsInput)
@@ -169,9 +155,9 @@ TEST(Helper, DeletesOnlyFindingsOfTheVolumeItIsGiven)
     mac.writeFile("/usr/bin/globalupdate");
     mac.writeFile("/private/etc/master.passwd", "keep");
     mac.writeFile("/Users/alice/Library/Caches/com.maiyadi.appinstaller/db");
-    plantInfectedApplication(mac, "/Applications/Game.app");
-    plantInfectedApplication(mac, "/opt/Elsewhere.app"); // in no application folder
-    plantInfectedApplication(mac, "/Volumes/Backup/Game.app");
+    InfectedBundle::plant(mac, "/Applications/Game.app");
+    InfectedBundle::plant(mac, "/opt/Elsewhere.app"); // in no application folder
+    InfectedBundle::plant(mac, "/Volumes/Backup/Game.app");
     mac.writeFile("/Applications/Clean.app/Contents/Info.plist",
                   TestPlists::xml({{"CFBundleExecutable", "Clean"}}));
     outside.symlink("/link-to-mac", mac.root());

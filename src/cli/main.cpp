@@ -142,7 +142,7 @@ int removeOnThisMachine(const ScanResult& result, const Output& output)
 // A finding the user may not delete goes to the privileged helper, which
 // checks it is a finding of the volume and deletes it the same confined way.
 // Rights that could not be had once in a run are not asked for again: the
-// findings of later volumes that need them are kept.
+// findings of later volumes that need them are left for want of them.
 HXVolumeRemoval::PrivilegedDeletion
 privilegedDeletion(const std::string& volume,
                    std::optional<platform::PrivilegedLauncher::Failure>& failure)

@@ -159,6 +159,8 @@ private:
         }
     }
 
+    // Takes one of the listings that may be held open between turns, if one
+    // is left; it is given back when that folder is read to its end.
     bool mayHoldOpen()
     {
         if (++openListings_ <= VolumeBundleWalk::openListingLimit) {

@@ -7,6 +7,7 @@
 #include "platform/linux/FinderInfo.h"
 #include "platform/linux/HiddenList.h"
 #include "platform/linux/LookupMemo.h"
+#include "platform/linux/VolumeBundleWalk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -530,6 +531,15 @@ FileSystem::Deletion LinuxFileSystem::remove(const std::string& path) const
         return Deletion::Failed;
     }
     return ConfinedDeletion::remove(systemRoot.get(), path, ConfinedDeletion::Scope::RunningSystem);
+}
+
+BundleWalk::Outcome LinuxFileSystem::walkForBundles(BundleWalk::Progress& progress) const
+{
+    if (root_) {
+        return VolumeBundleWalk::run(root_.get(), progress);
+    }
+    const UniqueFd systemRoot(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return systemRoot ? VolumeBundleWalk::run(systemRoot.get(), progress) : BundleWalk::Outcome{};
 }
 
 FileSystem& FileSystem::native()

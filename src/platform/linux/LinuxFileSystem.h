@@ -34,6 +34,7 @@ public:
     std::vector<std::string> expandTilde(const std::string& path) const override;
     std::vector<std::string> homeDirectories() const override;
     bool isRooted() const override { return static_cast<bool>(root_); }
+    BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress) const override;
 
     // Opens the path (inside the root when rooted); a final link is followed
     // unless flags hold O_NOFOLLOW. An invalid descriptor when it fails.

@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view launchDaemonSuffix = ".plist";
 constexpr std::string_view bundleSuffix = ".app";
+constexpr std::string_view otherVolumesPrefix = "/Volumes/";
 
 bool samePlace(std::string_view a, std::string_view b)
 {
@@ -67,6 +68,21 @@ bool HXFindingCheck::isInfectedApplication(const std::string& path, const std::s
     if (contains(infected, bundle)) {
         return true;
     }
+    if (!couldBeScanned(bundle, key) || !HXWireLurkerScan::isInfected(bundle)) {
+        return false;
+    }
+    infected.push_back(bundle);
+    return true;
+}
+
+// On a Mac volume a scan of every application (--all-apps) reports a bundle
+// wherever it lies, but on the volume's other disks; on this machine a scan
+// reports the registry's.
+bool HXFindingCheck::couldBeScanned(const std::string& bundle, const std::string& key)
+{
+    if (platform::Service<platform::FileSystem>::current().isRooted()) {
+        return !PathString::hasPrefix(bundle, otherVolumesPrefix);
+    }
     auto registry = registries_.find(key);
     if (registry == registries_.end()) {
         registry =
@@ -74,9 +90,5 @@ bool HXFindingCheck::isInfectedApplication(const std::string& path, const std::s
                 .emplace(key, HXWireLurkerScan::appPaths().value_or(std::vector<std::string>()))
                 .first;
     }
-    if (!contains(registry->second, bundle) || !HXWireLurkerScan::isInfected(bundle)) {
-        return false;
-    }
-    infected.push_back(bundle);
-    return true;
+    return contains(registry->second, bundle);
 }

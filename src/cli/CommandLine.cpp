@@ -3,6 +3,7 @@
 #include "Version.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments)
@@ -29,13 +30,14 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments
             return fail(std::string("usage: ") + removeFromVolumeCommand + " --root DIR PATH");
         }
         commandLine.action = Action::RemoveFromVolume;
-        commandLine.root = arguments[2];
+        commandLine.roots = {arguments[2]};
         commandLine.finding = arguments[3];
         return Parsed{commandLine, {}};
     }
     if (arguments.front() != "scan") {
         return fail("unknown command '" + arguments.front() + "'");
     }
+    constexpr std::string_view rootWithValue = "--root=";
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--json") {
@@ -44,31 +46,44 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments
             commandLine.remove = true;
         } else if (argument == "--traces") {
             commandLine.traces = true;
-        } else if (argument == "--root" || argument.rfind("--root=", 0) == 0) {
-            if (commandLine.root) {
-                return fail("--root given twice");
-            }
-            if (argument == "--root") {
-                if (++i == arguments.size()) {
-                    return fail("--root needs a directory");
-                }
-                commandLine.root = arguments[i];
-            } else {
-                commandLine.root = argument.substr(std::string("--root=").size());
-            }
-            if (commandLine.root->empty()) {
+        } else if (argument == "--all-apps") {
+            commandLine.allApps = true;
+        } else if (argument == "--with-volume") {
+            commandLine.withVolume = true;
+        } else if (argument == "--root" || argument.starts_with(rootWithValue)) {
+            if (argument == "--root" && ++i == arguments.size()) {
                 return fail("--root needs a directory");
             }
+            std::string root =
+                argument == "--root" ? arguments[i] : argument.substr(rootWithValue.size());
+            if (root.empty()) {
+                return fail("--root needs a directory");
+            }
+            commandLine.roots.push_back(std::move(root));
         } else {
             return fail("unknown option '" + argument + "'");
         }
     }
+    // On a running Mac the registry knows every application wherever it is,
+    // and a walk of the whole machine would stop at each of its mounts.
+    if (commandLine.allApps && commandLine.roots.empty()) {
+        return fail(
+            "--all-apps needs --root: on this machine the registry knows every application");
+    }
+    if (commandLine.withVolume && commandLine.roots.empty()) {
+        return fail("--with-volume needs --root");
+    }
     return Parsed{commandLine, {}};
+}
+
+bool CommandLine::namesVolumes() const
+{
+    return withVolume || roots.size() > 1;
 }
 
 const char* CommandLine::usage()
 {
-    return R"(Usage: wirelurker-cli scan [--root DIR] [--traces] [--remove] [--json]
+    return R"(Usage: wirelurker-cli scan [--root DIR]... [OPTION]...
   or:  wirelurker-cli --help | --version
 
 Looks for the WireLurker malware: the files it installs, the leftovers it is
@@ -81,7 +96,20 @@ known by, and the applications it has infected.
                is tested in every home under DIR/Users except Shared, and a file
                counts as hidden as the Mac's Finder hides it (a dot name, or the
                invisible flag of its FinderInfo, from its extended attribute or
-               an AppleDouble "._" file).
+               an AppleDouble "._" file). Given more than once, the volumes are
+               examined in turn, in the order given, and each line of the
+               report says which volume it belongs to (see below)
+  --all-apps   with --root: test every application bundle on the volume, not
+               only those of /Applications, /System/Applications and each
+               ~/Applications: every folder named *.app that holds a Contents
+               folder, wherever it lies (Downloads, the Desktop, inside another
+               bundle's Contents). The walk follows no link, enters no other
+               mount and leaves /Volumes out; the apps found are reported in
+               sorted order, each once. When the walk takes more than a second,
+               a line on standard error, if it is a terminal, counts the
+               folders walked and the bundles tested. Folders it could not read
+               or that lie deeper than 512 folders are counted there in one
+               line at the end, and their contents are not tested
   --traces     also look for the traces the malware leaves behind (its log and
                lock, downloaded updates, its iPhone payload and data copied from
                an iPhone); they are reported in a fourth category, traces
@@ -91,7 +119,11 @@ known by, and the applications it has infected.
                every process that runs from one. A link found at a finding is
                removed itself; what it points to is left alone.
                With --root: delete every finding inside the volume; nothing is
-               unloaded or killed, since nothing there runs.
+               unloaded or killed, since nothing there runs. With several,
+               each volume's findings are removed after its scan and before
+               the next volume is scanned, and administrator rights are asked
+               for at most once in the run: once they could not be had, what
+               needs them is left, for permission, on every later volume too.
                No link is followed on the way to a finding or inside it, and no
                other mount is entered: a finding reached through a link or
                holding another mount (or, on a volume, itself a link) is left
@@ -108,7 +140,15 @@ known by, and the applications it has infected.
                refused). The output is always valid UTF-8: a path that is not
                UTF-8 has each byte that is not part of a UTF-8 character written
                as the escape of U+DC00 plus the byte, \udc80 to \udcff, which
-               gives the byte back (Python: os.fsencode of the decoded string)
+               gives the byte back (Python: os.fsencode of the decoded string).
+               With several volumes, one such object a line (JSON Lines), each
+               beginning with "volume", the DIR it reports on as given; a
+               volume that could not be examined has {"volume": DIR, "error":
+               REASON} instead
+  --with-volume
+               name the volume on each line even with a single --root, as with
+               several: for scripts that examine one volume a run and gather
+               the lines of many
   -h, --help   show this help
   --version    show the version
 
@@ -117,12 +157,15 @@ Without --json, one line per finding: CATEGORY<TAB>PATH, in scan order
 a path are written as C escapes (\n, \t, \\, \xHH). Nothing found prints
 nothing. With --remove each line has a third field, removed, left or kept, and
 after left a fourth, the reason. When a trace shows that an iPhone was
-attacked, one more line says so.
+attacked, one more line says so. With several volumes, each line begins with
+the volume's DIR as given, escaped the same way, and a tab:
+DIR<TAB>CATEGORY<TAB>PATH.
 
 Exit status: 0 nothing found (or, with --remove, nothing left), 1 something
 found (or left, or still running from a finding), 2 bad usage or an error
 ("authorization refused" when the administrator dialog was refused, "no
-administrator dialog available on this system", "helper failed").
+administrator dialog available on this system", "helper failed"). With
+several volumes, the worst of theirs: 2 before 1 before 0.
 )";
 }
 

@@ -18,14 +18,24 @@ struct CommandLine {
     };
 
     Action action = Action::Scan;
-    std::optional<std::string> root;
+    // The Mac volumes to examine, in turn, in the order given; none: this machine.
+    std::vector<std::string> roots;
     bool json = false;
+    // Test every application bundle anywhere on each volume, not only the
+    // registry's.
+    bool allApps = false;
+    // Say on every line which volume it belongs to, even with one --root.
+    bool withVolume = false;
     // Remove what the scan found.
     bool remove = false;
     // Look for the traces the malware leaves behind as well.
     bool traces = false;
     // The finding of RemoveFromVolume.
     std::string finding;
+
+    // Whether each line of the report names its volume: with several roots,
+    // or when asked to.
+    bool namesVolumes() const;
 
     // The parsed command line, or the reason it is not one.
     struct Parsed;

@@ -2,6 +2,7 @@
 
 #include "WireLurkerScan/HXWireLurkerTraces.h"
 #include "cli/Json.h"
+#include "platform/BundleWalk.h"
 
 #include <algorithm>
 
@@ -46,10 +47,33 @@ std::string text(const ScanResult& result)
     return out;
 }
 
-std::string json(const ScanResult& result)
+namespace {
+
+// The start of a JSON object, and its first member: the volume, if any.
+std::string objectStart(std::optional<std::string_view> volume)
 {
-    std::string out = "{";
-    const char* categorySeparator = "";
+    return volume ? "{\"volume\":" + Json::quoted(*volume) : "{";
+}
+
+const char* statusName(FindingReport::Status status)
+{
+    switch (status) {
+    case FindingReport::Status::Removed:
+        return "removed";
+    case FindingReport::Status::Left:
+        return "left";
+    case FindingReport::Status::Kept:
+        return "kept";
+    }
+    return "left";
+}
+
+} // namespace
+
+std::string json(const ScanResult& result, std::optional<std::string_view> volume)
+{
+    std::string out = objectStart(volume);
+    const char* categorySeparator = volume ? "," : "";
     for (const ScanResult::Category& category : result) {
         out += categorySeparator;
         out += Json::quoted(category.key);
@@ -67,22 +91,23 @@ std::string json(const ScanResult& result)
     return out;
 }
 
-namespace {
-
-const char* statusName(FindingReport::Status status)
+std::string errorJson(std::string_view volume, std::string_view reason)
 {
-    switch (status) {
-    case FindingReport::Status::Removed:
-        return "removed";
-    case FindingReport::Status::Left:
-        return "left";
-    case FindingReport::Status::Kept:
-        return "kept";
-    }
-    return "left";
+    return objectStart(volume) + ",\"error\":" + Json::quoted(reason) + "}\n";
 }
 
-} // namespace
+std::string withVolume(std::string_view volume, std::string_view lines)
+{
+    const std::string prefix = escapedForLine(volume) + '\t';
+    std::string out;
+    while (!lines.empty()) {
+        const std::size_t end = std::min(lines.find('\n'), lines.size() - 1);
+        out += prefix;
+        out += lines.substr(0, end + 1);
+        lines.remove_prefix(end + 1);
+    }
+    return out;
+}
 
 std::string removalText(const std::vector<FindingReport>& findings)
 {
@@ -102,9 +127,10 @@ std::string removalText(const std::vector<FindingReport>& findings)
     return out;
 }
 
-std::string removalJson(const std::vector<FindingReport>& findings)
+std::string removalJson(const std::vector<FindingReport>& findings,
+                        std::optional<std::string_view> volume)
 {
-    std::string out = "{\"findings\":[";
+    std::string out = objectStart(volume) + (volume ? "," : "") + "\"findings\":[";
     const char* separator = "";
     for (const FindingReport& finding : findings) {
         out += separator;
@@ -119,6 +145,25 @@ std::string removalJson(const std::vector<FindingReport>& findings)
     }
     out += "]}\n";
     return out;
+}
+
+std::string walkNotice(std::uint64_t unreadable, std::uint64_t tooDeep)
+{
+    const auto folders = [](std::uint64_t count, const char* one, const char* many) {
+        return std::to_string(count) + (count == 1 ? " folder " : " folders ") +
+               (count == 1 ? one : many);
+    };
+    std::string notice;
+    if (unreadable > 0) {
+        notice = folders(unreadable, "could not be read", "could not be read");
+    }
+    if (tooDeep > 0) {
+        notice += (notice.empty() ? "" : " and ") + folders(tooDeep, "lies", "lie") +
+                  " deeper than " + std::to_string(platform::BundleWalk::maximumDepth) +
+                  " folders or " + std::to_string(platform::BundleWalk::maximumPathLength) +
+                  " bytes of path";
+    }
+    return notice.empty() ? notice : notice + "; applications there were not tested";
 }
 
 std::string iPhoneNotice(const ScanResult& result)

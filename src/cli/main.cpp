@@ -1,6 +1,7 @@
 // wirelurker-cli: the scan for scripts, fleets and Mac disks examined offline,
 // and the removal of what it finds, on this machine or on such a disk.
 
+#include "WireLurkerScan/HXAllApplications.h"
 #include "WireLurkerScan/HXFindingCheck.h"
 #include "WireLurkerScan/HXRemovalPass.h"
 #include "WireLurkerScan/HXVolumeRemoval.h"
@@ -8,6 +9,7 @@
 #include "WireLurkerScan/HXWireLurkerTraces.h"
 #include "cli/CommandLine.h"
 #include "cli/DeletionStatus.h"
+#include "cli/ProgressLine.h"
 #include "cli/ScanReport.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivilegedLauncher.h"
@@ -39,6 +41,13 @@ public:
     void sleep(unsigned) override {}
 };
 
+// How the report of one examination is written: as JSON or text, and with
+// the volume its lines belong to when they name one.
+struct Output {
+    bool json = false;
+    std::optional<std::string> volume;
+};
+
 bool written()
 {
     std::cout.flush();
@@ -49,11 +58,17 @@ bool written()
     return true;
 }
 
-int reported(const std::vector<ScanReport::FindingReport>& findings, const ScanResult& result,
-             bool json)
+std::string asText(const Output& output, const std::string& lines)
 {
-    std::cout << (json ? ScanReport::removalJson(findings)
-                       : ScanReport::removalText(findings) + ScanReport::iPhoneNotice(result));
+    return output.volume ? ScanReport::withVolume(*output.volume, lines) : lines;
+}
+
+int reported(const std::vector<ScanReport::FindingReport>& findings, const ScanResult& result,
+             const Output& output)
+{
+    std::cout << (output.json ? ScanReport::removalJson(findings, output.volume)
+                              : asText(output, ScanReport::removalText(findings) +
+                                                   ScanReport::iPhoneNotice(result)));
     if (!written()) {
         return failed;
     }
@@ -61,6 +76,17 @@ int reported(const std::vector<ScanReport::FindingReport>& findings, const ScanR
         return finding.status != Status::Removed && finding.reason != "vanished";
     });
     return anyLeft ? somethingFound : nothingFound;
+}
+
+int reported(const ScanResult& result, const Output& output)
+{
+    std::cout << (output.json ? ScanReport::json(result, output.volume)
+                              : asText(output, ScanReport::text(result) +
+                                                   ScanReport::iPhoneNotice(result)));
+    if (!written()) {
+        return failed;
+    }
+    return result.empty() ? nothingFound : somethingFound;
 }
 
 ScanReport::FindingReport reportOf(const std::string& category, const std::string& path,
@@ -84,7 +110,7 @@ int failedForWantOfRights(platform::PrivilegedLauncher::Failure failure)
 }
 
 // On this machine: the same removal the window runs.
-int removeOnThisMachine(const ScanResult& result, bool json)
+int removeOnThisMachine(const ScanResult& result, const Output& output)
 {
     const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&result);
     std::vector<ScanReport::FindingReport> findings;
@@ -100,7 +126,7 @@ int removeOnThisMachine(const ScanResult& result, bool json)
             findings.push_back(reportOf(category.key, path, deletion));
         }
     }
-    int status = reported(findings, result, json);
+    int status = reported(findings, result, output);
     if (outcome.processesLeft > 0) {
         std::cerr << "wirelurker-cli: " << outcome.processesLeft
                   << (outcome.processesLeft == 1 ? " process" : " processes")
@@ -115,11 +141,16 @@ int removeOnThisMachine(const ScanResult& result, bool json)
 
 // A finding the user may not delete goes to the privileged helper, which
 // checks it is a finding of the volume and deletes it the same confined way.
+// Rights that could not be had once in a run are not asked for again: the
+// findings of later volumes that need them are left for want of them.
 HXVolumeRemoval::PrivilegedDeletion
 privilegedDeletion(const std::string& volume,
                    std::optional<platform::PrivilegedLauncher::Failure>& failure)
 {
     return [volume, &failure](const std::string& path) -> std::optional<FileSystem::Deletion> {
+        if (failure) {
+            return std::nullopt;
+        }
         const auto result =
             Service<platform::PrivilegedLauncher>::current().removeFromVolume(volume, path);
         if (const auto* why = std::get_if<platform::PrivilegedLauncher::Failure>(&result)) {
@@ -131,21 +162,16 @@ privilegedDeletion(const std::string& volume,
 }
 
 // On a Mac volume: confined deletes, no unload, no sweep.
-int removeFromVolume(const ScanResult& result, const std::string& volume, bool json)
+int removeFromVolume(const ScanResult& result, const std::string& volume, const Output& output,
+                     std::optional<platform::PrivilegedLauncher::Failure>& failure)
 {
-    std::optional<platform::PrivilegedLauncher::Failure> failure;
     const HXVolumeRemoval::Outcome outcome = HXVolumeRemoval::run(
         result, geteuid() == 0 ? nullptr : privilegedDeletion(volume, failure));
-    Service<platform::PrivilegedLauncher>::current().endRemoval();
     std::vector<ScanReport::FindingReport> findings;
     for (const HXVolumeRemoval::Finding& finding : outcome.findings) {
         findings.push_back(reportOf(finding.category, finding.path, finding.deletion));
     }
-    const int status = reported(findings, result, json);
-    if (failure) {
-        return failedForWantOfRights(*failure);
-    }
-    return status;
+    return reported(findings, result, output);
 }
 
 // The volume as an absolute path, so the privileged step finds the same one
@@ -159,39 +185,89 @@ std::optional<std::string> absoluteVolume(const std::string& root)
     return std::string(resolved);
 }
 
-int runScan(const CommandLine& commandLine)
+// The apps of the scan, and every other infected bundle of the volume.
+void testEveryApplication(ScanResult& result, const std::string& root)
 {
-    std::unique_ptr<FileSystem> rooted;
-    std::optional<Service<FileSystem>::Scoped> useRooted;
-    std::optional<std::string> volume;
-    if (commandLine.root) {
-        std::string whyNot;
-        rooted = FileSystem::rootedAt(*commandLine.root, whyNot);
-        volume = absoluteVolume(*commandLine.root);
-        if (!rooted || !volume) {
-            std::cerr << "wirelurker-cli: --root " << *commandLine.root << ": "
-                      << (whyNot.empty() ? "cannot be resolved" : whyNot) << '\n';
-            return failed;
-        }
-        useRooted.emplace(*rooted);
+    const ScanResult::Paths* registry = result.find(ScanCategory::apps);
+    platform::BundleWalk::Progress progress;
+    HXAllApplications::Outcome outcome;
+    {
+        const ProgressLine progressLine(progress, STDERR_FILENO);
+        outcome = HXAllApplications::scan(registry ? *registry : ScanResult::Paths(), progress);
     }
-    NoPause noPause;
-    const Service<platform::Sleeper>::Scoped useNoPause(noPause);
+    result.set(ScanCategory::apps, std::move(outcome.infected));
+    if (const std::string notice =
+            ScanReport::walkNotice(outcome.foldersUnreadable, outcome.foldersTooDeep);
+        !notice.empty()) {
+        std::cerr << "wirelurker-cli: --root " << root << ": " << notice << '\n';
+    }
+}
 
+ScanResult scanned(const CommandLine& commandLine, const std::string* root)
+{
     ScanResult result = HXWireLurkerScan::scanWithHandler(nullptr);
+    if (root && commandLine.allApps) {
+        testEveryApplication(result, *root);
+    }
     if (commandLine.traces) {
         result.set(HXWireLurkerTraces::category, HXWireLurkerTraces::scan());
     }
+    return result;
+}
+
+int examineThisMachine(const CommandLine& commandLine)
+{
+    const Output output{commandLine.json, std::nullopt};
+    const ScanResult result = scanned(commandLine, nullptr);
     if (commandLine.remove && !result.empty()) {
-        return volume ? removeFromVolume(result, *volume, commandLine.json)
-                      : removeOnThisMachine(result, commandLine.json);
+        return removeOnThisMachine(result, output);
     }
-    std::cout << (commandLine.json ? ScanReport::json(result)
-                                   : ScanReport::text(result) + ScanReport::iPhoneNotice(result));
-    if (!written()) {
+    return reported(result, output);
+}
+
+// One volume: its own confined file system, its scan, its removal when asked
+// for, its report.
+int examineVolume(const CommandLine& commandLine, const std::string& root,
+                  std::optional<platform::PrivilegedLauncher::Failure>& failure)
+{
+    const Output output{commandLine.json,
+                        commandLine.namesVolumes() ? std::optional(root) : std::nullopt};
+    std::string whyNot;
+    const std::unique_ptr<FileSystem> rooted = FileSystem::rootedAt(root, whyNot);
+    const std::optional<std::string> volume = absoluteVolume(root);
+    if (!rooted || !volume) {
+        const std::string reason = whyNot.empty() ? "cannot be resolved" : whyNot;
+        std::cerr << "wirelurker-cli: --root " << root << ": " << reason << '\n';
+        if (output.json && output.volume) {
+            std::cout << ScanReport::errorJson(root, reason);
+            written();
+        }
         return failed;
     }
-    return result.empty() ? nothingFound : somethingFound;
+    const Service<FileSystem>::Scoped onTheVolume(*rooted);
+    const ScanResult result = scanned(commandLine, &root);
+    if (commandLine.remove && !result.empty()) {
+        return removeFromVolume(result, *volume, output, failure);
+    }
+    return reported(result, output);
+}
+
+int runScan(const CommandLine& commandLine)
+{
+    NoPause noPause;
+    const Service<platform::Sleeper>::Scoped useNoPause(noPause);
+    if (commandLine.roots.empty()) {
+        return examineThisMachine(commandLine);
+    }
+    int status = nothingFound;
+    std::optional<platform::PrivilegedLauncher::Failure> failure;
+    for (const std::string& root : commandLine.roots) {
+        status = std::max(status, examineVolume(commandLine, root, failure));
+    }
+    if (commandLine.remove) {
+        Service<platform::PrivilegedLauncher>::current().endRemoval();
+    }
+    return failure ? failedForWantOfRights(*failure) : status;
 }
 
 // One finding of a Mac volume, deleted by an administrator the way the helper
@@ -201,13 +277,14 @@ int runRemoveFromVolume(const CommandLine& commandLine)
 {
     std::string whyNot;
     const std::unique_ptr<FileSystem> volume =
-        FileSystem::rootedAt(*commandLine.root, whyNot, FileSystem::RootLink::Refuse);
+        FileSystem::rootedAt(commandLine.roots.front(), whyNot, FileSystem::RootLink::Refuse);
     if (!volume) {
-        std::cerr << "wirelurker-cli: --root " << *commandLine.root << ": " << whyNot << '\n';
+        std::cerr << "wirelurker-cli: --root " << commandLine.roots.front() << ": " << whyNot
+                  << '\n';
         return DeletionStatus::exitCodeOf(FileSystem::Deletion::Refused);
     }
     const Service<FileSystem>::Scoped onTheVolume(*volume);
-    if (!HXFindingCheck().isFinding(commandLine.finding, *commandLine.root)) {
+    if (!HXFindingCheck().isFinding(commandLine.finding, commandLine.roots.front())) {
         std::cerr << "wirelurker-cli: " << commandLine.finding << ": not a finding\n";
         return DeletionStatus::exitCodeOf(FileSystem::Deletion::Refused);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BundleWalk.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +82,9 @@ public:
     virtual std::vector<std::string> homeDirectories() const = 0;
     // Whether paths are looked up inside a root directory.
     virtual bool isRooted() const = 0;
+    // Every application bundle of the file system, from its root down, found
+    // the way BundleWalk says: no link followed, no other mount entered.
+    virtual BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress) const = 0;
 
     // While a scope is open on a thread, the file system may answer a question
     // it was asked before in that scope (is something there, is it a folder)

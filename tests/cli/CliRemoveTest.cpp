@@ -25,7 +25,7 @@ TEST(CliRemove, TheCommandLineTakesRemoveTracesAndTheToolsOwnStep)
     ASSERT_TRUE(offline.commandLine) << offline.error;
     EXPECT_TRUE(offline.commandLine->remove);
     EXPECT_TRUE(offline.commandLine->traces);
-    EXPECT_EQ(offline.commandLine->root, "/mnt");
+    EXPECT_EQ(offline.commandLine->roots, std::vector<std::string>{"/mnt"});
 
     const auto step = CommandLine::parse({"remove-from-volume", "--root", "/mnt", "/usr/bin/x"});
     ASSERT_TRUE(step.commandLine) << step.error;

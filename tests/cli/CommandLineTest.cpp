@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 CommandLine::Parsed parse(std::vector<std::string> arguments)
 {
@@ -18,16 +20,23 @@ TEST(CommandLine, AcceptsTheScanAndItsOptions)
     const auto plain = parse({"scan"});
     ASSERT_TRUE(plain.commandLine);
     EXPECT_EQ(plain.commandLine->action, CommandLine::Action::Scan);
-    EXPECT_FALSE(plain.commandLine->root);
+    EXPECT_TRUE(plain.commandLine->roots.empty());
     EXPECT_FALSE(plain.commandLine->json);
 
     for (const auto& arguments : {std::vector<std::string>{"scan", "--root", "/mnt/mac", "--json"},
                                   std::vector<std::string>{"scan", "--json", "--root=/mnt/mac"}}) {
         const auto parsed = parse(arguments);
         ASSERT_TRUE(parsed.commandLine) << parsed.error;
-        EXPECT_EQ(parsed.commandLine->root, "/mnt/mac");
+        EXPECT_EQ(parsed.commandLine->roots, std::vector<std::string>{"/mnt/mac"});
         EXPECT_TRUE(parsed.commandLine->json);
     }
+    const auto many = parse({"scan", "--root", "/a", "--all-apps", "--root=/b", "--root", "/a"});
+    ASSERT_TRUE(many.commandLine) << many.error;
+    EXPECT_EQ(many.commandLine->roots, (std::vector<std::string>{"/a", "/b", "/a"}));
+    EXPECT_TRUE(many.commandLine->allApps);
+    EXPECT_TRUE(many.commandLine->namesVolumes());
+    EXPECT_FALSE(parse({"scan", "--root", "/a"}).commandLine->namesVolumes());
+    EXPECT_TRUE(parse({"scan", "--root", "/a", "--with-volume"}).commandLine->namesVolumes());
     EXPECT_EQ(parse({"scan", "--bogus", "--help"}).commandLine->action, CommandLine::Action::Help);
     EXPECT_EQ(parse({"-h"}).commandLine->action, CommandLine::Action::Help);
     EXPECT_EQ(parse({"scan", "--bogus", "--version"}).commandLine->action,
@@ -42,7 +51,10 @@ TEST(CommandLine, RefusesBadUsageWithAReason)
         {{"scan", "--jsn"}, "unknown option '--jsn'"},
         {{"scan", "--root"}, "--root needs a directory"},
         {{"scan", "--root="}, "--root needs a directory"},
-        {{"scan", "--root", "/a", "--root", "/b"}, "--root given twice"},
+        {{"scan", "--root", "/a", "--root="}, "--root needs a directory"},
+        {{"scan", "--all-apps"},
+         "--all-apps needs --root: on this machine the registry knows every application"},
+        {{"scan", "--with-volume", "--json"}, "--with-volume needs --root"},
     };
     for (const auto& [arguments, error] : cases) {
         const auto parsed = parse(arguments);
@@ -92,5 +104,43 @@ TEST(ScanReport, WritesValidJsonForPathsThatAreNotUtf8)
         result.set("apps", {path});
         EXPECT_EQ(ScanReport::json(result), "{\"apps\":[" + json + "]}\n") << path;
         EXPECT_TRUE(platform::isValidUtf8(ScanReport::json(result))) << path;
+    }
+}
+
+// With many volumes every line says which one it belongs to, escaped as a
+// path is, and every JSON object starts with it.
+TEST(ScanReport, NamesTheVolumeOfEachLine)
+{
+    EXPECT_EQ(ScanReport::withVolume("/mnt/a\tb", "malicious\t/x\nwarning: y\n"),
+              "/mnt/a\\tb\tmalicious\t/x\n/mnt/a\\tb\twarning: y\n");
+    EXPECT_EQ(ScanReport::withVolume("/mnt/a", ""), "");
+
+    ScanResult result;
+    result.set("apps", {"/Applications/Game.app"});
+    EXPECT_EQ(ScanReport::json(result, "/mnt/\xff"),
+              "{\"volume\":\"/mnt/\\udcff\",\"apps\":[\"/Applications/Game.app\"]}\n");
+    EXPECT_EQ(ScanReport::json(ScanResult(), "/mnt/a"), "{\"volume\":\"/mnt/a\"}\n");
+    EXPECT_EQ(ScanReport::removalJson(
+                  {{"apps", "/A.app", ScanReport::FindingReport::Status::Kept, {}}}, "/mnt/a"),
+              "{\"volume\":\"/mnt/a\",\"findings\":[{\"category\":\"apps\",\"path\":\"/A.app\","
+              "\"status\":\"kept\"}]}\n");
+    EXPECT_EQ(ScanReport::errorJson("/mnt/\"b\"", "not a directory"),
+              "{\"volume\":\"/mnt/\\\"b\\\"\",\"error\":\"not a directory\"}\n");
+}
+
+TEST(ScanReport, SaysWhatTheWalkLeftUnseen)
+{
+    const std::tuple<std::uint64_t, std::uint64_t, std::string> cases[] = {
+        {0, 0, ""},
+        {1, 0, "1 folder could not be read; applications there were not tested"},
+        {0, 2,
+         "2 folders lie deeper than 512 folders or 4095 bytes of path; applications there were "
+         "not tested"},
+        {3, 1,
+         "3 folders could not be read and 1 folder lies deeper than 512 folders or 4095 bytes "
+         "of path; applications there were not tested"},
+    };
+    for (const auto& [unreadable, tooDeep, notice] : cases) {
+        EXPECT_EQ(ScanReport::walkNotice(unreadable, tooDeep), notice);
     }
 }

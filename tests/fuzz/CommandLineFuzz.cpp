@@ -1,9 +1,11 @@
 // The command line's arguments: each NUL-separated piece of the input is one.
 // Parsing ends with a command line or a reason, and a command line it accepts
-// holds no empty directory or finding.
+// holds no empty directory or finding, and no option that needs a volume
+// without one.
 
 #include "cli/CommandLine.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,9 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     if (const auto& commandLine = parsed.commandLine) {
-        if ((commandLine->root && commandLine->root->empty()) ||
+        const auto& roots = commandLine->roots;
+        if (std::any_of(roots.begin(), roots.end(),
+                        [](const auto& root) { return root.empty(); }) ||
             (commandLine->action == CommandLine::Action::RemoveFromVolume &&
-             (commandLine->finding.empty() || !commandLine->root))) {
+             (commandLine->finding.empty() || roots.size() != 1)) ||
+            ((commandLine->allApps || commandLine->withVolume) && roots.empty())) {
             std::abort();
         }
     }

@@ -4,9 +4,9 @@
 
 #include "ChildProcess.h"
 #include "helper/HelperProtocol.h"
+#include "support/InfectedBundle.h"
 #include "support/PrivateMounts.h"
 #include "support/TempTree.h"
-#include "support/TestFinderInfo.h"
 #include "support/TestPlists.h"
 
 #include <gtest/gtest.h>
@@ -111,20 +111,6 @@ std::int32_t code(Deletion deletion)
     return HelperProtocol::deletionCode(deletion);
 }
 
-// An application bundle with the second sign: start.sh and FontMap1.cfg in
-// its resources, hidden by the Finder's flag.
-void plantInfectedApplication(const TempTree& mac, const std::string& bundle)
-{
-    mac.writeFile(bundle + "/Contents/Info.plist",
-                  TestPlists::xml({{"CFBundleExecutable", "Game"}}));
-    mac.writeFile(bundle + "/Contents/MacOS/Game");
-    for (const char* name : {"start.sh", "FontMap1.cfg"}) {
-        mac.writeFile(bundle + "/Contents/Resources/" + name);
-        mac.writeFile(bundle + "/Contents/Resources/._" + name,
-                      TestFinderInfo::appleDouble(TestFinderInfo::record(true)));
-    }
-}
-
 } // namespace
 
 TEST(Helper, SaysItIsReadyRefusesWhatIsNoRequestAndEndsWithItsInput)
@@ -158,7 +144,9 @@ TEST(Helper, EndsAtBytesThatAreNoRequest)
 }
 
 // On a volume the helper takes what a scan of that volume would report, and
-// nothing else, and never a volume that is a link.
+// nothing else, and never a volume that is a link. A scan of every
+// application reports an infected bundle wherever it lies, but on the
+// volume's other disks.
 TEST(Helper, DeletesOnlyFindingsOfTheVolumeItIsGiven)
 {
     TempTree mac;
@@ -167,8 +155,9 @@ TEST(Helper, DeletesOnlyFindingsOfTheVolumeItIsGiven)
     mac.writeFile("/usr/bin/globalupdate");
     mac.writeFile("/private/etc/master.passwd", "keep");
     mac.writeFile("/Users/alice/Library/Caches/com.maiyadi.appinstaller/db");
-    plantInfectedApplication(mac, "/Applications/Game.app");
-    plantInfectedApplication(mac, "/opt/Elsewhere.app"); // in no application folder
+    InfectedBundle::plant(mac, "/Applications/Game.app");
+    InfectedBundle::plant(mac, "/opt/Elsewhere.app"); // in no application folder
+    InfectedBundle::plant(mac, "/Volumes/Backup/Game.app");
     mac.writeFile("/Applications/Clean.app/Contents/Info.plist",
                   TestPlists::xml({{"CFBundleExecutable", "Clean"}}));
     outside.symlink("/link-to-mac", mac.root());
@@ -185,14 +174,16 @@ TEST(Helper, DeletesOnlyFindingsOfTheVolumeItIsGiven)
     EXPECT_EQ(onMac("/Applications/Game.app"), code(Deletion::Removed));
     EXPECT_EQ(onMac("/private/etc/master.passwd"), refused);
     EXPECT_EQ(onMac("/Applications/Clean.app"), refused);
-    EXPECT_EQ(onMac("/opt/Elsewhere.app"), refused);
+    EXPECT_EQ(onMac("/opt/Elsewhere.app"), code(Deletion::Removed));
+    EXPECT_EQ(onMac("/Volumes/Backup/Game.app"), refused);
     EXPECT_EQ(
         helper.ask({"remove-from-volume", outside.path("/link-to-mac"), "/usr/bin/WatchProc"}),
         refused);
     EXPECT_EQ(helper.ask({"remove-from-volume", "relative", "/usr/bin/WatchProc"}), refused);
     EXPECT_TRUE(mac.exists("/private/etc/master.passwd"));
     EXPECT_TRUE(mac.exists("/Applications/Clean.app"));
-    EXPECT_TRUE(mac.exists("/opt/Elsewhere.app"));
+    EXPECT_TRUE(mac.exists("/Volumes/Backup/Game.app"));
+    EXPECT_FALSE(mac.exists("/opt/Elsewhere.app"));
     EXPECT_FALSE(mac.exists("/Applications/Game.app"));
 }
 

@@ -41,6 +41,11 @@ public:
     }
     std::vector<std::string> homeDirectories() const override { return inner_.homeDirectories(); }
     bool isRooted() const override { return inner_.isRooted(); }
+    platform::BundleWalk::Outcome
+    walkForBundles(platform::BundleWalk::Progress& progress) const override
+    {
+        return inner_.walkForBundles(progress);
+    }
 
 protected:
     const platform::FileSystem& inner() const { return inner_; }

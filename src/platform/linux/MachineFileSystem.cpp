@@ -8,6 +8,7 @@
 #include "platform/linux/HiddenList.h"
 #include "platform/linux/RegularFile.h"
 #include "platform/linux/UniqueFd.h"
+#include "platform/linux/VolumeBundleWalk.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -192,6 +193,12 @@ std::vector<std::string> MachineFileSystem::homeDirectories() const
         return {std::move(*home)};
     }
     return {};
+}
+
+BundleWalk::Outcome MachineFileSystem::walkForBundles(BundleWalk::Progress& progress) const
+{
+    const UniqueFd systemRoot(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return systemRoot ? VolumeBundleWalk::run(systemRoot.get(), progress) : BundleWalk::Outcome{};
 }
 
 FileSystem& FileSystem::native()

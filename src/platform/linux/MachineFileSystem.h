@@ -21,6 +21,7 @@ public:
     std::vector<std::string> expandTilde(const std::string& path) const override;
     std::vector<std::string> homeDirectories() const override;
     bool isRooted() const override { return false; }
+    BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress) const override;
 
 private:
     bool browserListsAsHidden(const std::string& folder, const std::string& name) const;

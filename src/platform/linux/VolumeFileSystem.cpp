@@ -11,6 +11,7 @@
 #include "platform/linux/LookupMemo.h"
 #include "platform/linux/OwnDescriptors.h"
 #include "platform/linux/RegularFile.h"
+#include "platform/linux/VolumeBundleWalk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -213,6 +214,11 @@ bool VolumeFileSystem::existsWithoutFollowing(const std::string& path) const
 FileSystem::Deletion VolumeFileSystem::remove(const std::string& path) const
 {
     return ConfinedDeletion::remove(root_.get(), path, ConfinedDeletion::Scope::Volume);
+}
+
+BundleWalk::Outcome VolumeFileSystem::walkForBundles(BundleWalk::Progress& progress) const
+{
+    return VolumeBundleWalk::run(root_.get(), progress);
 }
 
 std::vector<std::string> VolumeFileSystem::homes() const

@@ -38,6 +38,7 @@ public:
     std::vector<std::string> expandTilde(const std::string& path) const override;
     std::vector<std::string> homeDirectories() const override;
     bool isRooted() const override { return true; }
+    BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress) const override;
 
 protected:
     void beginLookupScope() const override;

@@ -1,0 +1,53 @@
+#include "WireLurkerScan/HXAllApplications.h"
+
+#include "WireLurkerScan/HXWireLurkerScan.h"
+#include "platform/FileSystem.h"
+#include "platform/Service.h"
+
+#include <algorithm>
+
+using platform::FileSystem;
+using platform::Service;
+
+namespace {
+
+// What the registry's stage of the scan has tested already, sorted.
+std::vector<std::string> registryApplications()
+{
+    const FileSystem& fileSystem = Service<FileSystem>::current();
+    std::vector<std::string> tested;
+    for (const std::string& listed :
+         HXWireLurkerScan::appPaths().value_or(std::vector<std::string>())) {
+        for (std::string& path : fileSystem.expandTilde(listed)) {
+            tested.push_back(std::move(path));
+        }
+    }
+    std::sort(tested.begin(), tested.end());
+    return tested;
+}
+
+} // namespace
+
+HXAllApplications::Outcome HXAllApplications::scan(const std::vector<std::string>& registryInfected,
+                                                   platform::BundleWalk::Progress& progress)
+{
+    const platform::BundleWalk::Outcome walk =
+        Service<FileSystem>::current().walkForBundles(progress);
+    const std::vector<std::string> registry = registryApplications();
+    Outcome outcome;
+    outcome.infected = registryInfected;
+    outcome.foldersUnreadable = walk.foldersUnreadable;
+    outcome.foldersTooDeep = walk.foldersTooDeep;
+    for (const std::string& bundle : walk.bundles) {
+        if (!std::binary_search(registry.begin(), registry.end(), bundle) &&
+            HXWireLurkerScan::isInfected(bundle)) {
+            outcome.infected.push_back(bundle);
+        }
+        ++outcome.bundlesTested;
+        ++progress.bundlesTested;
+    }
+    std::sort(outcome.infected.begin(), outcome.infected.end());
+    outcome.infected.erase(std::unique(outcome.infected.begin(), outcome.infected.end()),
+                           outcome.infected.end());
+    return outcome;
+}

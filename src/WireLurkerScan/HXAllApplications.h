@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/BundleWalk.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Every application bundle of a Mac volume tested for the three signs, not
+// only those the application registry knows: a pirated application left in
+// Downloads, one on the Desktop, a helper inside another bundle. The bundles
+// come from the walk of the file system in effect (FileSystem::walkForBundles).
+class HXAllApplications {
+public:
+    struct Outcome {
+        // The infected bundles, the registry's among them: sorted, each once.
+        std::vector<std::string> infected;
+        std::uint64_t bundlesTested = 0;
+        std::uint64_t foldersUnreadable = 0;
+        std::uint64_t foldersTooDeep = 0;
+    };
+
+    // registryInfected is what the scan found among the registry's
+    // applications: those are not tested again.
+    static Outcome scan(const std::vector<std::string>& registryInfected,
+                        platform::BundleWalk::Progress& progress);
+};

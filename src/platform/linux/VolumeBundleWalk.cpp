@@ -1,0 +1,277 @@
+#include "platform/linux/VolumeBundleWalk.h"
+
+#include "platform/linux/DirectoryRecords.h"
+#include "platform/linux/SharedWorkList.h"
+#include "platform/linux/UniqueFd.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <thread>
+
+namespace platform {
+namespace {
+
+constexpr std::string_view bundleSuffix = ".app";
+constexpr std::string_view contentsFolder = "/Contents";
+// Where a Mac mounts its other disks, at the top of its own.
+constexpr std::string_view otherVolumesFolder = "Volumes";
+// A listing of a folder goes on after its subfolders once it took this many
+// pieces at one go.
+constexpr int piecesAtOneGo = 2;
+// The shared counter of folders is told this seldom, not at every folder.
+constexpr std::uint64_t progressStep = 64;
+constexpr int renameRetries = 8;
+
+// The link and mount rules of the walk, for every lookup it makes.
+constexpr __u64 confined =
+    RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
+
+// A folder of the walk. Its path is kept as the chain of its parents' names,
+// so that the folders waiting to be read cost their own names and no more.
+struct Folder {
+    std::shared_ptr<const Folder> parent;
+    std::string name; // empty for the root
+    unsigned depth = 0;
+    std::size_t pathLength = 1; // of its Mac path; "/" for the root
+};
+
+// A folder to read: the first time, or again where an earlier turn stopped.
+struct Pending {
+    std::shared_ptr<const Folder> folder;
+    UniqueFd listing; // open when a part of the folder has been read
+};
+
+std::string macPath(const Folder& folder)
+{
+    std::string path(folder.pathLength, '/');
+    std::size_t end = path.size();
+    for (const Folder* at = &folder; at->depth > 0; at = at->parent.get()) {
+        end -= at->name.size();
+        path.replace(end, at->name.size(), at->name);
+        --end;
+    }
+    return path;
+}
+
+UniqueFd openConfined(int directoryFd, const char* path, int flags)
+{
+    open_how how{};
+    how.flags = static_cast<__u64>(flags | O_NOFOLLOW | O_CLOEXEC);
+    how.resolve = confined;
+    long fd;
+    // The kernel answers EAGAIN when a rename raced the lookup; try again.
+    int attempts = 0;
+    do {
+        fd = ::syscall(SYS_openat2, directoryFd, path, &how, sizeof how);
+    } while (fd < 0 && errno == EAGAIN && ++attempts < renameRetries);
+    return UniqueFd(static_cast<int>(fd));
+}
+
+// What a folder that could not be opened says of the volume: gone, become a
+// file or a link, or a mount point are what a walk that keeps to the volume
+// passes by; anything else kept it from a folder it should have read.
+bool keptFromFolder(int error)
+{
+    return error != ENOENT && error != ENOTDIR && error != ELOOP && error != EXDEV;
+}
+
+unsigned processorsAvailable()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) {
+        return 1;
+    }
+    return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+}
+
+// One thread's share of the walk, and what it found.
+class Walker {
+public:
+    Walker(int rootFd, SharedWorkList<Pending>& work, std::atomic<std::size_t>& openListings,
+           BundleWalk::Progress& progress)
+        : rootFd_(rootFd)
+        , work_(work)
+        , openListings_(openListings)
+        , progress_(progress)
+        , buffer_(new char[VolumeBundleWalk::listingBufferSize])
+    {
+    }
+
+    void work()
+    {
+        bool finishedOne = false;
+        while (std::optional<Pending> next = work_.exchange(rest_, found_, finishedOne)) {
+            read(std::move(*next));
+            finishedOne = true;
+        }
+        progress_.foldersWalked += walked_ % progressStep;
+    }
+
+    // Adds what this walker found to the outcome.
+    void addTo(BundleWalk::Outcome& outcome)
+    {
+        outcome.bundles.insert(outcome.bundles.end(), std::make_move_iterator(bundles_.begin()),
+                               std::make_move_iterator(bundles_.end()));
+        outcome.foldersWalked += walked_;
+        outcome.foldersUnreadable += unreadable_;
+        outcome.foldersTooDeep += tooDeep_;
+    }
+
+private:
+    void read(Pending item)
+    {
+        const bool wasOpen = static_cast<bool>(item.listing);
+        UniqueFd fd = std::move(item.listing);
+        if (!fd && !(fd = open(*item.folder))) {
+            unreadable_ += keptFromFolder(errno) ? 1 : 0;
+            return;
+        }
+        for (int piece = 0;; ++piece) {
+            // More may follow: after the subfolders found so far, if the
+            // folder may be held open until then.
+            if (piece == piecesAtOneGo && (wasOpen || mayHoldOpen())) {
+                rest_ = Pending{std::move(item.folder), std::move(fd)};
+                return;
+            }
+            const long got = ::syscall(SYS_getdents64, fd.get(), buffer_.get(),
+                                       VolumeBundleWalk::listingBufferSize);
+            if (got <= 0) {
+                unreadable_ += got < 0 ? 1 : 0;
+                if (wasOpen) {
+                    --openListings_;
+                }
+                return;
+            }
+            take(item.folder, fd.get(),
+                 std::string_view(buffer_.get(), static_cast<std::size_t>(got)));
+        }
+    }
+
+    // Takes one of the listings that may be held open between turns, if one
+    // is left; it is given back when that folder is read to its end.
+    bool mayHoldOpen()
+    {
+        if (++openListings_ <= VolumeBundleWalk::openListingLimit) {
+            return true;
+        }
+        --openListings_;
+        return false;
+    }
+
+    UniqueFd open(const Folder& folder)
+    {
+        const std::string path = folder.depth == 0 ? "." : macPath(folder).substr(1);
+        UniqueFd fd = openConfined(rootFd_, path.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd && ++walked_ % progressStep == 0) {
+            progress_.foldersWalked += progressStep;
+        }
+        return fd;
+    }
+
+    void take(const std::shared_ptr<const Folder>& folder, int fd, std::string_view listing)
+    {
+        DirectoryRecords records(listing);
+        while (const auto entry = records.next()) {
+            const std::string_view name = entry->name;
+            if (name.empty() || name == "." || name == ".." ||
+                name.find('/') != std::string_view::npos || !isFolder(fd, *entry) ||
+                (folder->depth == 0 && name == otherVolumesFolder)) {
+                continue;
+            }
+            const std::size_t pathLength =
+                folder->pathLength + (folder->depth == 0 ? 0 : 1) + name.size();
+            if (folder->depth + 1 > BundleWalk::maximumDepth ||
+                pathLength > BundleWalk::maximumPathLength) {
+                ++tooDeep_;
+                continue;
+            }
+            auto child = std::make_shared<Folder>(
+                Folder{folder, std::string(name), folder->depth + 1, pathLength});
+            if (name.ends_with(bundleSuffix) && holdsContents(fd, child->name)) {
+                bundles_.push_back(macPath(*child));
+                ++progress_.bundlesFound;
+            }
+            found_.push_back(Pending{std::move(child), {}});
+        }
+    }
+
+    // The type a listing gives is what the folder held when it was read; the
+    // open that follows is what keeps the walk from a link or another mount.
+    static bool isFolder(int fd, const DirectoryRecords::Entry& entry)
+    {
+        if (entry.type != DT_UNKNOWN) {
+            return entry.type == DT_DIR;
+        }
+        const std::string name(entry.name);
+        struct statx status {};
+        return ::statx(fd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE,
+                       &status) == 0 &&
+               S_ISDIR(status.stx_mode);
+    }
+
+    static bool holdsContents(int fd, const std::string& name)
+    {
+        const std::string contents = name + std::string(contentsFolder);
+        return static_cast<bool>(openConfined(fd, contents.c_str(), O_PATH | O_DIRECTORY));
+    }
+
+    int rootFd_;
+    SharedWorkList<Pending>& work_;
+    std::atomic<std::size_t>& openListings_;
+    BundleWalk::Progress& progress_;
+    std::unique_ptr<char[]> buffer_;
+    std::optional<Pending> rest_;
+    std::vector<Pending> found_;
+    std::vector<std::string> bundles_;
+    std::uint64_t walked_ = 0;
+    std::uint64_t unreadable_ = 0;
+    std::uint64_t tooDeep_ = 0;
+};
+
+} // namespace
+
+BundleWalk::Outcome VolumeBundleWalk::run(int rootFd, BundleWalk::Progress& progress,
+                                          unsigned threads)
+{
+    if (threads == 0) {
+        threads = std::min(processorsAvailable(), maximumThreads);
+    }
+    std::vector<Pending> start;
+    start.push_back(Pending{std::make_shared<const Folder>(), {}});
+    SharedWorkList<Pending> work(std::move(start));
+    std::atomic<std::size_t> openListings{0};
+    std::vector<std::unique_ptr<Walker>> walkers;
+    for (unsigned i = 0; i < threads; ++i) {
+        walkers.push_back(std::make_unique<Walker>(rootFd, work, openListings, progress));
+    }
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i) {
+        helpers.emplace_back([&walker = *walkers[i]] { walker.work(); });
+    }
+    walkers.front()->work();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    BundleWalk::Outcome outcome;
+    for (const auto& walker : walkers) {
+        walker->addTo(outcome);
+    }
+    std::sort(outcome.bundles.begin(), outcome.bundles.end());
+    outcome.bundles.erase(std::unique(outcome.bundles.begin(), outcome.bundles.end()),
+                          outcome.bundles.end());
+    return outcome;
+}
+
+} // namespace platform

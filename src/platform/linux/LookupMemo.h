@@ -2,20 +2,32 @@
 
 #include "platform/linux/UniqueFd.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
-// What a rooted file system found while a lookup scope is open on this thread:
-// a descriptor for each path it found there, and whether that is a folder
-// once known. Only what exists is kept; a failed lookup costs one call anyway.
+// What a Mac volume's file system found while a lookup scope is open on this
+// thread: a descriptor for each path it found, and whether that is a folder
+// once known. Only what exists is kept; a failed lookup costs one call
+// anyway. The memo also holds the scope's other descriptors, so that all of
+// them are closed together when the scope ends. Its storage is kept from one
+// scope to the next, but nothing found is.
 class LookupMemo {
 public:
     struct Entry {
-        UniqueFd fd; // O_PATH, the final link followed inside the root
+        std::string path;
+        int fd = -1; // O_PATH, the final link followed inside the root
         std::optional<bool> isDirectory;
+    };
+    // A folder found in this scope that holds a path, and the rest of the
+    // path below it.
+    struct Holder {
+        const Entry* folder;
+        std::string_view rest;
     };
 
     // The memo this thread keeps for the owner, when a scope is open for it.
@@ -23,11 +35,24 @@ public:
     static void begin(const void* owner);
     static void end(const void* owner);
 
-    Entry* find(const std::string& path);
-    Entry& keep(const std::string& path, UniqueFd fd, std::optional<bool> isDirectory);
+    Entry* find(std::string_view path);
+    // The entry with the longest path that is a folder of the path, if any
+    // entry is: "/a/b" holds "/a/b/c/d". Whether the entry is a folder at all
+    // is the caller's to learn: a lookup below a file fails as the whole
+    // path's would.
+    std::optional<Holder> nearestHolder(std::string_view path) const;
+    Entry& keep(std::string_view path, UniqueFd fd, std::optional<bool> isDirectory);
+    // A descriptor of the scope's own, closed when the scope ends.
+    void closeAtEnd(UniqueFd fd);
+
+    // Closes every descriptor the scope holds; a run of consecutive numbers,
+    // which lookups made one after the other mostly are, takes one call.
+    void closeAll();
 
 private:
-    std::unordered_map<std::string, Entry> entries_;
+    std::vector<Entry> entries_;
+    std::size_t used_ = 0; // entries_[0, used_) belong to the open scope
+    std::vector<int> descriptors_;
 };
 
 } // namespace platform

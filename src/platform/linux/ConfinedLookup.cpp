@@ -1,0 +1,57 @@
+#include "platform/linux/ConfinedLookup.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform::ConfinedLookup {
+
+UniqueFd open(int directoryFd, const std::string& path, int flags, Confinement confinement)
+{
+    if (path.find('\0') != std::string::npos) {
+        errno = EINVAL;
+        return UniqueFd();
+    }
+    return open(directoryFd, path.c_str(), flags, confinement);
+}
+
+UniqueFd open(int directoryFd, const char* path, int flags, Confinement confinement)
+{
+    open_how how{};
+    how.flags = static_cast<__u64>(flags | O_CLOEXEC);
+    how.resolve = RESOLVE_NO_MAGICLINKS |
+                  (confinement == Confinement::InRoot ? RESOLVE_IN_ROOT : RESOLVE_BENEATH);
+    long fd;
+    // The kernel answers EAGAIN when a rename raced the lookup; try again.
+    int attempts = 0;
+    do {
+        fd = syscall(SYS_openat2, directoryFd, path, &how, sizeof how);
+    } while (fd < 0 && errno == EAGAIN && ++attempts < 8);
+    return UniqueFd(static_cast<int>(fd));
+}
+
+bool kernelConfines(int directoryFd)
+{
+    return static_cast<bool>(open(directoryFd, "/", O_PATH, Confinement::InRoot));
+}
+
+std::optional<RelativeItem> relativeItem(std::string_view relativePath)
+{
+    if (relativePath.empty() || relativePath.front() == '/' ||
+        relativePath.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::size_t slash = relativePath.rfind('/');
+    const std::string_view name =
+        relativePath.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+        return std::nullopt;
+    }
+    return RelativeItem{
+        slash == std::string_view::npos ? std::string_view() : relativePath.substr(0, slash), name};
+}
+
+} // namespace platform::ConfinedLookup

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/linux/UniqueFd.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Lookups the kernel keeps inside a directory (openat2): no ".." and no link,
+// absolute or relative, takes them out of it, and no magic link of /proc is
+// followed at all.
+namespace platform::ConfinedLookup {
+
+enum class Confinement {
+    InRoot,  // the directory is "/": absolute paths and links resolve inside it
+    Beneath, // whatever would leave the directory fails with EXDEV
+};
+
+// Opens the path from the directory, confined as asked; an invalid descriptor
+// with errno set when it fails. A path holding NUL is refused, since it would
+// silently name a shorter one.
+UniqueFd open(int directoryFd, const std::string& path, int flags, Confinement confinement);
+UniqueFd open(int directoryFd, const char* path, int flags, Confinement confinement);
+
+// Whether this kernel can confine lookups to a directory.
+bool kernelConfines(int directoryFd);
+
+// A relative path as existsBeneath takes it: the folders on the way (empty
+// for a name alone) and the final name. None for an empty or absolute path,
+// one holding NUL, and one whose final name is empty, "." or "..".
+struct RelativeItem {
+    std::string_view way;
+    std::string_view name;
+};
+std::optional<RelativeItem> relativeItem(std::string_view relativePath);
+
+} // namespace platform::ConfinedLookup

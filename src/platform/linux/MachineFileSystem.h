@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+namespace platform {
+
+// This machine's own file system, as its user sees it: paths are looked up
+// as they stand, and hidden means what the desktop's file browser hides.
+class MachineFileSystem final : public FileSystem {
+public:
+    bool exists(const std::string& path) const override;
+    bool existsBeneath(const std::string& directory,
+                       const std::string& relativePath) const override;
+    bool isDirectory(const std::string& path) const override;
+    std::optional<std::string> readFile(const std::string& path,
+                                        std::size_t maxBytes) const override;
+    std::vector<DirectoryEntry> listDirectory(const std::string& path) const override;
+    bool isInvisible(const std::string& path) const override;
+    bool existsWithoutFollowing(const std::string& path) const override;
+    Deletion remove(const std::string& path) const override;
+    std::vector<std::string> expandTilde(const std::string& path) const override;
+    std::vector<std::string> homeDirectories() const override;
+    bool isRooted() const override { return false; }
+    BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress) const override;
+
+private:
+    bool browserListsAsHidden(const std::string& folder, const std::string& name) const;
+};
+
+} // namespace platform

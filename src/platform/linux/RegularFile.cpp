@@ -1,0 +1,49 @@
+#include "platform/linux/RegularFile.h"
+
+#include "platform/linux/OwnDescriptors.h"
+
+#include <fcntl.h>
+
+namespace platform::RegularFile {
+
+UniqueFd reopen(int pathFd, struct stat& status)
+{
+    if (pathFd < 0 || ::fstat(pathFd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return UniqueFd();
+    }
+    return UniqueFd(::openat(OwnDescriptors::folder(), OwnDescriptors::nameOf(pathFd).c_str(),
+                             O_RDONLY | O_NOCTTY | O_CLOEXEC));
+}
+
+std::optional<std::string> readAll(int fd, std::size_t size)
+{
+    std::string bytes(size, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+std::optional<std::string> contents(const UniqueFd& found, std::size_t maxBytes)
+{
+    struct stat status {};
+    const UniqueFd fd = reopen(found.get(), status);
+    if (!fd || static_cast<std::size_t>(status.st_size) > maxBytes) {
+        return std::nullopt;
+    }
+    return readAll(fd.get(), static_cast<std::size_t>(status.st_size));
+}
+
+} // namespace platform::RegularFile

@@ -1,0 +1,299 @@
+#include "platform/linux/VolumeFileSystem.h"
+
+#include "platform/PathString.h"
+#include "platform/TildeExpansion.h"
+#include "platform/Utf8.h"
+#include "platform/linux/ConfinedDeletion.h"
+#include "platform/linux/ConfinedLookup.h"
+#include "platform/linux/DirectoryListing.h"
+#include "platform/linux/ExtendedAttributes.h"
+#include "platform/linux/FinderInfo.h"
+#include "platform/linux/LookupMemo.h"
+#include "platform/linux/OwnDescriptors.h"
+#include "platform/linux/RegularFile.h"
+#include "platform/linux/VolumeBundleWalk.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t maximumAppleDoubleSize = 1024 * 1024;
+constexpr const char* usersFolder = "/Users";
+
+// Whether a list of attribute names, each ending in NUL, holds the name.
+bool listsName(std::string_view names, std::string_view name)
+{
+    while (!names.empty()) {
+        const std::size_t end = names.find('\0');
+        if (names.substr(0, end) == name) {
+            return true;
+        }
+        names.remove_prefix(end == std::string_view::npos ? names.size() : end + 1);
+    }
+    return false;
+}
+
+} // namespace
+
+// From the nearest folder the scope found, when one holds the path; else,
+// and whenever the way leaves that folder, from the root.
+UniqueFd VolumeFileSystem::lookUp(const std::string& path, int flags, const LookupMemo* memo) const
+{
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        errno = ENOENT;
+        return UniqueFd();
+    }
+    if (const auto holder = memo ? memo->nearestHolder(path) : std::nullopt) {
+        // The rest runs to the end of the path, so it ends in the path's own NUL.
+        UniqueFd fd = ConfinedLookup::open(holder->folder->fd, holder->rest.data(), flags,
+                                           ConfinedLookup::Confinement::Beneath);
+        if (fd || errno != EXDEV) {
+            return fd;
+        }
+    }
+    return ConfinedLookup::open(root_.get(), path.c_str(), flags,
+                                ConfinedLookup::Confinement::InRoot);
+}
+
+// A lookup costs an open and a close; no stat is needed to learn that
+// something is there, or (with O_DIRECTORY) that it is a directory. Inside a
+// lookup scope what was found is kept, so asking again costs nothing.
+bool VolumeFileSystem::exists(const std::string& path) const
+{
+    return found(path, false).has_value();
+}
+
+bool VolumeFileSystem::isDirectory(const std::string& path) const
+{
+    return found(path, true).has_value();
+}
+
+// The folders on the way are opened beneath the directory; the item itself
+// is then looked up as exists() looks it up, a final link followed.
+bool VolumeFileSystem::existsBeneath(const std::string& directory,
+                                     const std::string& relativePath) const
+{
+    const auto item = ConfinedLookup::relativeItem(relativePath);
+    if (!item) {
+        return false;
+    }
+    if (!item->way.empty()) {
+        const std::optional<Found> folder = found(directory, true);
+        if (!folder ||
+            !ConfinedLookup::open(folder->fd, std::string(item->way), O_PATH | O_DIRECTORY,
+                                  ConfinedLookup::Confinement::Beneath)) {
+            return false;
+        }
+    }
+    return exists(PathString::appendingPathComponent(directory, relativePath));
+}
+
+// The item at the path (a folder, when asked for one), or none. Inside a
+// lookup scope the memo keeps what was found.
+std::optional<VolumeFileSystem::Found> VolumeFileSystem::found(const std::string& path,
+                                                               bool directory) const
+{
+    LookupMemo* memo = LookupMemo::current(this);
+    if (LookupMemo::Entry* entry = memo ? memo->find(path) : nullptr) {
+        if (directory && !entry->isDirectory) {
+            struct stat status {};
+            entry->isDirectory = ::fstat(entry->fd, &status) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (!directory || *entry->isDirectory) {
+            return Found{entry->fd, {}};
+        }
+        return std::nullopt;
+    }
+    UniqueFd fd = lookUp(path, O_PATH | (directory ? O_DIRECTORY : 0), memo);
+    if (!fd) {
+        return std::nullopt;
+    }
+    if (memo) {
+        return Found{
+            memo->keep(path, std::move(fd), directory ? std::optional(true) : std::nullopt).fd, {}};
+    }
+    const int own = fd.get();
+    return Found{own, std::move(fd)};
+}
+
+void VolumeFileSystem::beginLookupScope() const
+{
+    LookupMemo::begin(this);
+}
+
+void VolumeFileSystem::endLookupScope() const
+{
+    LookupMemo::end(this);
+}
+
+std::optional<std::string> VolumeFileSystem::readFile(const std::string& path,
+                                                      std::size_t maxBytes) const
+{
+    LookupMemo* memo = LookupMemo::current(this);
+    UniqueFd found = lookUp(path, O_PATH, memo);
+    struct stat status {};
+    UniqueFd fd = RegularFile::reopen(found.get(), status);
+    std::optional<std::string> contents;
+    if (fd && static_cast<std::size_t>(status.st_size) <= maxBytes) {
+        contents = RegularFile::readAll(fd.get(), static_cast<std::size_t>(status.st_size));
+    }
+    if (memo) {
+        memo->closeAtEnd(std::move(found));
+        memo->closeAtEnd(std::move(fd));
+    }
+    return contents;
+}
+
+std::vector<FileSystem::DirectoryEntry>
+VolumeFileSystem::listDirectory(const std::string& path) const
+{
+    return DirectoryListing::entries(lookUp(path, O_RDONLY | O_DIRECTORY, nullptr));
+}
+
+// The Finder's rules: a name that starts with ".", or the invisible bit of
+// the item's FinderInfo.
+bool VolumeFileSystem::isInvisible(const std::string& path) const
+{
+    const std::string name = PathString::lastPathComponent(path);
+    if (!name.empty() && name.front() == '.') {
+        return true;
+    }
+    if (const auto attribute = finderInfoAttribute(path)) {
+        return FinderInfo::isInvisible(*attribute);
+    }
+    const std::string appleDoublePath = PathString::appendingPathComponent(
+        PathString::deletingLastPathComponent(path), "._" + name);
+    const auto appleDouble = readFile(appleDoublePath, maximumAppleDoubleSize);
+    const auto fromAppleDouble =
+        appleDouble ? FinderInfo::fromAppleDouble(*appleDouble) : std::nullopt;
+    return fromAppleDouble && FinderInfo::isInvisible(*fromAppleDouble);
+}
+
+// The FinderInfo attribute of the item the path names (following a final link
+// inside the root), under any of the names Linux drivers use.
+std::optional<std::string> VolumeFileSystem::finderInfoAttribute(const std::string& path) const
+{
+    const std::optional<Found> item = found(path, false);
+    if (!item) {
+        return std::nullopt;
+    }
+    char names[4096];
+    const ssize_t listed = ExtendedAttributes::list(item->fd, names, sizeof names);
+    // An item with more attribute names than the list holds is asked by name,
+    // so that piling on attributes hides no FinderInfo.
+    const bool askEachName = listed < 0 && errno == ERANGE;
+    if (listed <= 0 && !askEachName) {
+        return std::nullopt;
+    }
+    const std::string_view listedNames(names, askEachName ? 0 : static_cast<std::size_t>(listed));
+    for (const std::string_view wanted : FinderInfo::attributeNames) {
+        if (!askEachName && !listsName(listedNames, wanted)) {
+            continue;
+        }
+        char value[FinderInfo::size * 2];
+        const ssize_t got = ExtendedAttributes::get(item->fd, wanted.data(), value, sizeof value);
+        if (got >= 0) {
+            return std::string(value, static_cast<std::size_t>(got));
+        }
+    }
+    return std::nullopt;
+}
+
+bool VolumeFileSystem::existsWithoutFollowing(const std::string& path) const
+{
+    const std::string item(PathString::withoutTrailingSlashes(path));
+    return static_cast<bool>(lookUp(item, O_PATH | O_NOFOLLOW, nullptr));
+}
+
+FileSystem::Deletion VolumeFileSystem::remove(const std::string& path) const
+{
+    return ConfinedDeletion::remove(root_.get(), path, ConfinedDeletion::Scope::Volume);
+}
+
+BundleWalk::Outcome VolumeFileSystem::walkForBundles(BundleWalk::Progress& progress) const
+{
+    return VolumeBundleWalk::run(root_.get(), progress);
+}
+
+std::vector<std::string> VolumeFileSystem::homes() const
+{
+    std::vector<std::string> homes;
+    for (const DirectoryEntry& entry : listDirectory(usersFolder)) {
+        // Shared is the common folder, not a user's home; Mac names are UTF-8.
+        if (entry.name == "Shared" || entry.name.front() == '.' || !isValidUtf8(entry.name)) {
+            continue;
+        }
+        std::string home = PathString::appendingPathComponent(usersFolder, entry.name);
+        if (isDirectory(home)) {
+            homes.push_back(std::move(home));
+        }
+    }
+    std::sort(homes.begin(), homes.end());
+    return homes;
+}
+
+std::vector<std::string> VolumeFileSystem::homeDirectories() const
+{
+    return homes();
+}
+
+// A "~" entry stands for each home in /Users; "~user" for that user's, when
+// the volume has that home.
+std::vector<std::string> VolumeFileSystem::expandTilde(const std::string& path) const
+{
+    if (path.empty() || path.front() != '~') {
+        return {path};
+    }
+    const std::vector<std::string> volumeHomes = homes();
+    if (path == "~" || PathString::hasPrefix(path, "~/")) {
+        std::vector<std::string> expanded;
+        for (const std::string& home : volumeHomes) {
+            expanded.push_back(expandTildeInPath(path, {[&] { return std::optional(home); }, {}}));
+        }
+        return expanded;
+    }
+    const HomeLookup volumeUser{
+        [] { return std::optional<std::string>(); },
+        [&](const std::string& user) -> std::optional<std::string> {
+            const std::string home = PathString::appendingPathComponent(usersFolder, user);
+            if (std::find(volumeHomes.begin(), volumeHomes.end(), home) == volumeHomes.end()) {
+                return std::nullopt;
+            }
+            return home;
+        }};
+    return {expandTildeInPath(path, volumeUser)};
+}
+
+std::unique_ptr<FileSystem> FileSystem::rootedAt(const std::string& directory, std::string& whyNot,
+                                                 RootLink rootLink)
+{
+    const int noFollow = rootLink == RootLink::Refuse ? O_NOFOLLOW : 0;
+    UniqueFd root(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | noFollow));
+    if (!root) {
+        const int error = errno;
+        // O_NOFOLLOW with O_PATH opens a link itself, which O_DIRECTORY then refuses.
+        struct stat status {};
+        const bool isLink =
+            noFollow && ::lstat(directory.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+        whyNot = isLink             ? "a link, not a directory"
+                 : error == ENOTDIR ? "not a directory"
+                                    : std::string(strerror(error));
+        return nullptr;
+    }
+    if (!ConfinedLookup::kernelConfines(root.get())) {
+        whyNot = "this kernel cannot confine lookups to a directory (openat2 is missing)";
+        return nullptr;
+    }
+    // Opened once now, so that its descriptor never falls among those a
+    // lookup scope opens one after the other and closes together.
+    OwnDescriptors::folder();
+    return std::make_unique<VolumeFileSystem>(std::move(root));
+}
+
+} // namespace platform

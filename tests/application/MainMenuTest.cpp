@@ -13,6 +13,8 @@
 #include "platform/kit/Interface.h"
 #include "platform/kit/Layer.h"
 #include "platform/kit/NamedImage.h"
+#include "platform/kit/RenderedPicture.h"
+#include "platform/kit/SvgPicture.h"
 #include "support/RootedTree.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QResource>
 #include <QScreen>
 #include <QTest>
 
@@ -125,6 +128,47 @@ TEST_F(MainMenu, TheOperateButtonShowsTheBlueButtonsLooksThroughAScan)
     EXPECT_EQ(button->title(), QStringLiteral("完成"));
     EXPECT_EQ(titleColor(), QColor(0x50, 0xB4, 0x65));
     EXPECT_EQ(button->image(), button->defaultImage());
+}
+
+// The text's own pixels, where a glyph covers them whole, are its grey.
+TEST_F(MainMenu, TheResultTextIsDrawnInItsSlateGrey)
+{
+    QLabel& text = *delegate->resultTextField;
+    QImage image(text.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    text.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int covered = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 255) {
+                ++covered;
+                EXPECT_EQ(pixel, qRgb(0x61, 0x6C, 0x72)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(covered, 20);
+}
+
+// What the window shows before anything happens was drawn when the program
+// was built, to the pixel as drawing its SVG gives it: the progress view's
+// picture at scales 1 and 2, and the icon the window manager takes.
+TEST_F(MainMenu, TheFirstFramesPicturesWereDrawnAheadAsTheirSvgsDraw)
+{
+    for (int scale : {1, 2}) {
+        const QString drawn =
+            kit::RenderedPicture::pathAtScale(QStringLiteral(":/pictures/defaults"), scale);
+        ASSERT_TRUE(QResource(drawn).isValid()) << scale;
+        EXPECT_EQ(kit::NamedImage::imageNamed(QStringLiteral("defaults"), scale),
+                  kit::NamedImage::imageNamed(QStringLiteral("defaults.svg"), scale))
+            << scale;
+    }
+    const QImage icon =
+        kit::RenderedPicture::fromResource(QStringLiteral(":/icons/wirelurker-scanner.pixels"));
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon, kit::SvgPicture::renderedInto(QStringLiteral(":/icons/wirelurker-scanner.svg"),
+                                                  QSize(128, 128)));
+    EXPECT_EQ(QApplication::windowIcon().pixmap(QSize(128, 128)).toImage(), icon);
 }
 
 TEST_F(MainMenu, TheWindowHasAFixedSizeAndOpensInTheMiddleOfTheScreen)

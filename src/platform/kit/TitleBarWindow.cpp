@@ -95,12 +95,7 @@ WindowButton* makeStandardButton(TitleBarWindow::WindowButtonKind kind, const QS
                                  QWidget* parent)
 {
     auto* button = new WindowButton(TitleBarWindow::buttonSize, group, parent);
-    using Look = WindowButton::Look;
-    button->setActiveImage(standardButtonImage(kind, Look::Active));
-    button->setActiveNotKeyWindowImage(standardButtonImage(kind, Look::ActiveNotKeyWindow));
-    button->setInactiveImage(standardButtonImage(kind, Look::Inactive));
-    button->setPressedImage(standardButtonImage(kind, Look::Pressed));
-    button->setRolloverImage(standardButtonImage(kind, Look::Rollover));
+    button->setPainter([kind](WindowButton::Look look) { return standardButtonImage(kind, look); });
     return button;
 }
 

@@ -31,35 +31,53 @@ QString WindowButton::defaultGroupIdentifier()
     return QStringLiteral("kit.window-buttons.default");
 }
 
-void WindowButton::setImage(QImage& slot, const QImage& image)
+QImage WindowButton::imageOf(Look look) const
 {
-    slot = image;
+    Picture& picture = pictures_[static_cast<std::size_t>(look)];
+    if (picture.from == Picture::From::Nowhere && painter_)
+        picture = {painter_(look), Picture::From::Painter};
+    return picture.image;
+}
+
+void WindowButton::setImage(Look look, const QImage& image)
+{
+    pictures_[static_cast<std::size_t>(look)] = {image, Picture::From::Hand};
+    update();
+}
+
+void WindowButton::setPainter(Painter painter)
+{
+    painter_ = std::move(painter);
+    for (Picture& picture : pictures_) {
+        if (picture.from == Picture::From::Painter)
+            picture = {};
+    }
     update();
 }
 
 void WindowButton::setActiveImage(const QImage& image)
 {
-    setImage(activeImage_, image);
+    setImage(Look::Active, image);
 }
 
 void WindowButton::setActiveNotKeyWindowImage(const QImage& image)
 {
-    setImage(activeNotKeyWindowImage_, image);
+    setImage(Look::ActiveNotKeyWindow, image);
 }
 
 void WindowButton::setInactiveImage(const QImage& image)
 {
-    setImage(inactiveImage_, image);
+    setImage(Look::Inactive, image);
 }
 
 void WindowButton::setPressedImage(const QImage& image)
 {
-    setImage(pressedImage_, image);
+    setImage(Look::Pressed, image);
 }
 
 void WindowButton::setRolloverImage(const QImage& image)
 {
-    setImage(rolloverImage_, image);
+    setImage(Look::Rollover, image);
 }
 
 WindowButton::Look WindowButton::look() const
@@ -75,19 +93,7 @@ WindowButton::Look WindowButton::look() const
 
 QImage WindowButton::displayedImage() const
 {
-    switch (look()) {
-    case Look::Active:
-        return activeImage_;
-    case Look::ActiveNotKeyWindow:
-        return activeNotKeyWindowImage_;
-    case Look::Inactive:
-        return inactiveImage_;
-    case Look::Pressed:
-        return pressedImage_;
-    case Look::Rollover:
-        return rolloverImage_;
-    }
-    return {};
+    return imageOf(look());
 }
 
 void WindowButton::paintEvent(QPaintEvent*)

@@ -4,6 +4,10 @@
 #include <QImage>
 #include <QString>
 
+#include <array>
+#include <cstddef>
+#include <functional>
+
 namespace kit {
 
 class WindowButtonGroup;
@@ -19,7 +23,11 @@ class WindowButtonGroup;
 //   side), so that all enabled buttons of a group roll over together;
 // - otherwise the active image when its window is the key (active) window,
 //   and the active-while-not-key image when it is not.
-// A look whose picture is not set shows nothing. Pictures are drawn centred
+// A look whose picture is not set shows nothing, unless the button has a
+// painter: that draws a look's picture the first time the look is shown or
+// asked for, so a button draws none of the looks it never shows (a window's
+// buttons draw nothing before the window is mapped). A picture set by hand
+// takes the place of the painter's for its look. Pictures are drawn centred
 // at their size in points (the image's devicePixelRatio is respected).
 //
 // Buttons made without a group identifier join the default group. Install
@@ -36,16 +44,20 @@ public:
     static QString defaultGroupIdentifier();
     QString groupIdentifier() const { return groupIdentifier_; }
 
-    QImage activeImage() const { return activeImage_; }
+    QImage activeImage() const { return imageOf(Look::Active); }
     void setActiveImage(const QImage& image);
-    QImage activeNotKeyWindowImage() const { return activeNotKeyWindowImage_; }
+    QImage activeNotKeyWindowImage() const { return imageOf(Look::ActiveNotKeyWindow); }
     void setActiveNotKeyWindowImage(const QImage& image);
-    QImage inactiveImage() const { return inactiveImage_; }
+    QImage inactiveImage() const { return imageOf(Look::Inactive); }
     void setInactiveImage(const QImage& image);
-    QImage pressedImage() const { return pressedImage_; }
+    QImage pressedImage() const { return imageOf(Look::Pressed); }
     void setPressedImage(const QImage& image);
-    QImage rolloverImage() const { return rolloverImage_; }
+    QImage rolloverImage() const { return imageOf(Look::Rollover); }
     void setRolloverImage(const QImage& image);
+
+    // Draws the picture of each look not set by hand, when it is first needed.
+    using Painter = std::function<QImage(Look look)>;
+    void setPainter(Painter painter);
 
     // What the button shows now, and its picture.
     Look look() const;
@@ -58,16 +70,23 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void setImage(QImage& slot, const QImage& image);
+    static constexpr std::size_t lookCount = 5;
+
+    struct Picture {
+        enum class From { Nowhere, Hand, Painter };
+        QImage image;
+        From from = From::Nowhere;
+    };
+
+    QImage imageOf(Look look) const;
+    void setImage(Look look, const QImage& image);
 
     QSize size_;
     QString groupIdentifier_;
     WindowButtonGroup& group_;
-    QImage activeImage_;
-    QImage activeNotKeyWindowImage_;
-    QImage inactiveImage_;
-    QImage pressedImage_;
-    QImage rolloverImage_;
+    Painter painter_;
+    // Drawn on demand, by the const getters too.
+    mutable std::array<Picture, lookCount> pictures_;
 };
 
 } // namespace kit

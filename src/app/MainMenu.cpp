@@ -35,8 +35,8 @@ constexpr int iconPixels = WIRELURKER_ICON_PIXELS;
 
 // The window manager takes the icon before the window maps, so its pixels
 // were drawn when the program was built; the SVG is drawn here only when the
-// build left none that this machine reads. Either way not through Qt's SVG
-// icon plugin, which would be loaded for this one picture first.
+// build left none that this machine reads (not through Qt's SVG icon engine,
+// a plugin of its own).
 QIcon applicationIcon()
 {
     QImage picture =

@@ -22,7 +22,6 @@
 #include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QResource>
 #include <QScreen>
 #include <QTest>
 
@@ -150,18 +149,22 @@ TEST_F(MainMenu, TheResultTextIsDrawnInItsSlateGrey)
     EXPECT_GT(covered, 20);
 }
 
-// What the window shows before anything happens was drawn when the program
-// was built, to the pixel as drawing its SVG gives it: the progress view's
-// picture at scales 1 and 2, and the icon the window manager takes.
-TEST_F(MainMenu, TheFirstFramesPicturesWereDrawnAheadAsTheirSvgsDraw)
+// The window's pictures were drawn when the program was built, to the pixel
+// as drawing their SVGs gives them: the progress view's at scales 1 and 2,
+// and the icon the window manager takes.
+TEST_F(MainMenu, ItsPicturesWereDrawnAheadAsTheirSvgsDraw)
 {
-    for (int scale : {1, 2}) {
-        const QString drawn =
-            kit::RenderedPicture::pathAtScale(QStringLiteral(":/pictures/defaults"), scale);
-        ASSERT_TRUE(QResource(drawn).isValid()) << scale;
-        EXPECT_EQ(kit::NamedImage::imageNamed(QStringLiteral("defaults"), scale),
-                  kit::NamedImage::imageNamed(QStringLiteral("defaults.svg"), scale))
-            << scale;
+    for (const char* name : {"defaults", "good", "warn"}) {
+        for (int scale : {1, 2}) {
+            const QImage drawn = kit::RenderedPicture::fromResource(
+                kit::RenderedPicture::pathAtScale(QStringLiteral(":/pictures/") + name, scale));
+            ASSERT_FALSE(drawn.isNull()) << name << scale;
+            EXPECT_EQ(drawn.devicePixelRatio(), scale);
+            EXPECT_EQ(drawn, kit::SvgPicture::rendered(
+                                 QStringLiteral(":/pictures/%1.svg").arg(name), scale))
+                << name << scale;
+            EXPECT_EQ(kit::NamedImage::imageNamed(name, scale), drawn);
+        }
     }
     const QImage icon =
         kit::RenderedPicture::fromResource(QStringLiteral(":/icons/wirelurker-scanner.pixels"));

@@ -1,42 +1,42 @@
 #include "platform/kit/SvgPicture.h"
 
-#include <QPainter>
-#include <QSvgRenderer>
+#include <QImageReader>
 
 #include <cmath>
 
 namespace kit {
 
-QImage SvgPicture::rendered(const QString& path, double scale)
+namespace {
+
+QImage read(QImageReader& reader, QSize pixels)
 {
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return {};
-    const QSize natural = renderer.defaultSize();
-    const QSize pixels(static_cast<int>(std::ceil(natural.width() * scale)),
-                       static_cast<int>(std::ceil(natural.height() * scale)));
     if (pixels.isEmpty())
         return {};
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
-    painter.end();
+    reader.setScaledSize(pixels);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+QImage SvgPicture::rendered(const QString& path, double scale)
+{
+    QImageReader reader(path, "svg");
+    const QSize natural = reader.size();
+    if (!natural.isValid())
+        return {};
+    QImage image = read(reader, QSize(static_cast<int>(std::ceil(natural.width() * scale)),
+                                      static_cast<int>(std::ceil(natural.height() * scale))));
     image.setDevicePixelRatio(scale);
     return image;
 }
 
 QImage SvgPicture::renderedInto(const QString& path, QSize pixels)
 {
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid() || pixels.isEmpty())
-        return {};
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
-    return image;
+    QImageReader reader(path, "svg");
+    return read(reader, pixels);
 }
 
 } // namespace kit

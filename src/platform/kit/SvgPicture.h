@@ -6,13 +6,15 @@
 
 namespace kit {
 
-// SVG files drawn into images with Qt's own renderer. The program and the
-// build's picture renderer (RenderedPicture) both draw through here, so a
+// SVG files drawn into images by Qt's SVG image plugin, which is loaded the
+// first time a picture is drawn, not when the program starts. The program and
+// the build's picture renderer (RenderedPicture) both draw through here, so a
 // picture drawn ahead of time has the pixels it would have been drawn with.
 class SvgPicture {
 public:
-    // At its natural size times the scale, rounded up, with the scale as the
-    // image's devicePixelRatio; null when the file holds no picture.
+    // At its natural size (its view box) times the scale, rounded up, with
+    // the scale as the image's devicePixelRatio; null when the file holds no
+    // picture.
     static QImage rendered(const QString& path, double scale);
     // Stretched over an image of exactly that many pixels.
     static QImage renderedInto(const QString& path, QSize pixels);

@@ -5,6 +5,7 @@
 
 #include "platform/kit/Button.h"
 #include "platform/kit/DeferredImage.h"
+#include "platform/kit/WindowButton.h"
 
 #include <gtest/gtest.h>
 
@@ -62,28 +63,47 @@ TEST(DeferredImage, IsDrawnOnceWhenFirstLookedAtAndSharedByItsCopies)
     EXPECT_TRUE(nothing.isNull());
 }
 
-// A button given drawings draws only the one it shows, when it shows it.
-TEST(DeferredImage, AButtonDrawsOnlyThePictureItShowsWhenItShowsIt)
+// Buttons given drawings draw only the picture they show, when they show it.
+TEST(DeferredImage, ButtonsDrawOnlyThePictureTheyShowWhenTheyShowIt)
 {
     testApplication();
-    CountedDrawing normal, pressed;
-    kit::Button button;
-    button.resize(20, 20);
-    button.setFlat(true);
-    button.setImage(normal.picture(Qt::green));
-    button.setAlternateImage(pressed.picture(Qt::black));
-    EXPECT_EQ(normal.drawn + pressed.drawn, 0);
-
-    QImage shown(button.size(), QImage::Format_ARGB32_Premultiplied);
-    shown.fill(Qt::transparent);
-    button.render(&shown);
-    EXPECT_EQ(shown.pixel(10, 10), QColor(Qt::green).rgb());
-    EXPECT_EQ(normal.drawn, 1);
-    EXPECT_EQ(pressed.drawn, 0);
-
-    button.setDown(true);
-    EXPECT_EQ(button.displayedImage().pixel(0, 0), QColor(Qt::black).rgb());
-    button.render(&shown);
-    EXPECT_EQ(pressed.drawn, 1);
-    EXPECT_EQ(normal.drawn, 1);
+    const auto rendered = [](QWidget& widget) {
+        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget.render(&image);
+        return image;
+    };
+    {
+        CountedDrawing normal, pressed;
+        kit::Button button;
+        button.resize(20, 20);
+        button.setFlat(true);
+        button.setImage(normal.picture(Qt::green));
+        button.setAlternateImage(pressed.picture(Qt::black));
+        EXPECT_EQ(normal.drawn + pressed.drawn, 0);
+        EXPECT_EQ(rendered(button).pixel(10, 10), QColor(Qt::green).rgb());
+        EXPECT_EQ(normal.drawn, 1);
+        EXPECT_EQ(pressed.drawn, 0);
+        button.setDown(true);
+        EXPECT_EQ(rendered(button).pixel(10, 10), QColor(Qt::black).rgb());
+        EXPECT_EQ(pressed.drawn, 1);
+        EXPECT_EQ(normal.drawn, 1);
+    }
+    {
+        CountedDrawing looks;
+        kit::WindowButton button(QSize(6, 6));
+        using Look = kit::WindowButton::Look;
+        button.setActiveImage(looks.picture(Qt::red));
+        button.setActiveNotKeyWindowImage(looks.picture(Qt::gray));
+        button.setInactiveImage(looks.picture(Qt::darkGray));
+        button.setPressedImage(looks.picture(Qt::black));
+        button.setRolloverImage(looks.picture(Qt::yellow));
+        EXPECT_EQ(looks.drawn, 0);
+        ASSERT_EQ(button.look(), Look::ActiveNotKeyWindow); // a window of its own, not key
+        EXPECT_EQ(rendered(button).pixel(3, 3), QColor(Qt::gray).rgb());
+        button.setEnabled(false);
+        EXPECT_EQ(rendered(button).pixel(3, 3), QColor(Qt::darkGray).rgb());
+        rendered(button);
+        EXPECT_EQ(looks.drawn, 2);
+    }
 }

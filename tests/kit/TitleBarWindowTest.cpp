@@ -15,7 +15,6 @@
 #include <QPainter>
 
 #include <optional>
-#include <vector>
 
 using kit::TitleBarWindow;
 using kit::WindowButton;
@@ -277,48 +276,6 @@ TEST_F(TitleBar, AWindowButtonShowsTheImageOfItsState)
     button->setEnabled(false);
     EXPECT_EQ(button->displayedImage(), inactive); // at once, and not dimmed
     EXPECT_EQ(rendered(*button).pixel(7, 8), QColor(Qt::gray).rgb());
-    window.hide();
-}
-
-// A painter draws each look once, when it is first shown or asked for; a
-// picture set by hand is the look's, whatever the painter would draw.
-TEST_F(TitleBar, AWindowButtonsPainterDrawsOnlyTheLooksItShowsAndOnlyOnce)
-{
-    TitleBarWindow window(QRect(0, 40, 200, 100), allStyles, kit::BackingStoreType::Buffered,
-                          false);
-    using Look = WindowButton::Look;
-    std::vector<Look> drawn;
-    auto* button = new WindowButton(QSize(14, 16), QStringLiteral("painter-test"));
-    button->setPainter([&](Look look) {
-        drawn.push_back(look);
-        QImage image(14, 16, QImage::Format_ARGB32);
-        image.fill(look == Look::Pressed ? Qt::black : Qt::green);
-        return image;
-    });
-    const QImage byHand(14, 16, QImage::Format_ARGB32);
-    button->setRolloverImage(byHand);
-    window.setCloseButton(button);
-    EXPECT_TRUE(drawn.empty()); // nothing drawn until something shows or asks
-
-    window.show();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !drawn.empty(); }));
-    EXPECT_EQ(drawn, std::vector<Look>{button->look()});
-    button->setDown(true);
-    EXPECT_EQ(button->displayedImage().pixel(0, 0), QColor(Qt::black).rgb());
-    button->setDown(false);
-    button->displayedImage();
-    EXPECT_EQ(drawn.size(), 2u); // each look once
-    EXPECT_EQ(button->rolloverImage(), byHand);
-    EXPECT_EQ(drawn.size(), 2u);
-
-    // A new painter draws the painted looks again, never the one set by hand.
-    button->setPainter([&](Look look) {
-        drawn.push_back(look);
-        return QImage();
-    });
-    EXPECT_TRUE(button->pressedImage().isNull());
-    EXPECT_EQ(button->rolloverImage(), byHand);
-    EXPECT_EQ(drawn.size(), 3u);
     window.hide();
 }
 

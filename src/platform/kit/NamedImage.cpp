@@ -15,9 +15,10 @@ namespace {
 // Drawn ahead of time at a whole scale, when the build drew it at that one.
 QImage renderedAhead(const QString& base, double scale)
 {
-    if (scale != std::floor(scale) || scale > 8)
+    const QString path = RenderedPicture::pathAtScale(base, scale);
+    if (path.isEmpty())
         return {};
-    QImage drawn = RenderedPicture::fromResource(RenderedPicture::pathAtScale(base, int(scale)));
+    QImage drawn = RenderedPicture::fromResource(path);
     return drawn.devicePixelRatio() == scale ? drawn : QImage();
 }
 

@@ -83,9 +83,11 @@ QImage RenderedPicture::fromResource(const QString& path)
     return decoded(resource.uncompressedData()).copy();
 }
 
-QString RenderedPicture::pathAtScale(const QString& base, int scale)
+QString RenderedPicture::pathAtScale(const QString& base, double scale)
 {
-    return base + QLatin1Char('@') + QString::number(scale) + QStringLiteral("x.pixels");
+    if (!isWhole(scale))
+        return {};
+    return base + QLatin1Char('@') + QString::number(int(scale)) + QStringLiteral("x.pixels");
 }
 
 } // namespace kit

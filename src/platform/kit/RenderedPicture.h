@@ -32,8 +32,8 @@ public:
     static QImage fromResource(const QString& path);
 
     // Where the picture BASE drawn at a whole scale is kept beside BASE.svg:
-    // BASE@2x.pixels at scale 2.
-    static QString pathAtScale(const QString& base, int scale);
+    // BASE@2x.pixels at scale 2; empty for a scale no picture is drawn at.
+    static QString pathAtScale(const QString& base, double scale);
 
     RenderedPicture() = delete;
 };

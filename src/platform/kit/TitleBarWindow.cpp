@@ -95,7 +95,16 @@ WindowButton* makeStandardButton(TitleBarWindow::WindowButtonKind kind, const QS
                                  QWidget* parent)
 {
     auto* button = new WindowButton(TitleBarWindow::buttonSize, group, parent);
-    button->setPainter([kind](WindowButton::Look look) { return standardButtonImage(kind, look); });
+    // Each look drawn when first shown: none before the window is mapped.
+    const auto drawn = [kind](WindowButton::Look look) {
+        return DeferredImage::drawnBy([kind, look] { return standardButtonImage(kind, look); });
+    };
+    using Look = WindowButton::Look;
+    button->setActiveImage(drawn(Look::Active));
+    button->setActiveNotKeyWindowImage(drawn(Look::ActiveNotKeyWindow));
+    button->setInactiveImage(drawn(Look::Inactive));
+    button->setPressedImage(drawn(Look::Pressed));
+    button->setRolloverImage(drawn(Look::Rollover));
     return button;
 }
 

@@ -31,53 +31,35 @@ QString WindowButton::defaultGroupIdentifier()
     return QStringLiteral("kit.window-buttons.default");
 }
 
-QImage WindowButton::imageOf(Look look) const
+void WindowButton::setImage(DeferredImage& slot, const DeferredImage& image)
 {
-    Picture& picture = pictures_[static_cast<std::size_t>(look)];
-    if (picture.from == Picture::From::Nowhere && painter_)
-        picture = {painter_(look), Picture::From::Painter};
-    return picture.image;
-}
-
-void WindowButton::setImage(Look look, const QImage& image)
-{
-    pictures_[static_cast<std::size_t>(look)] = {image, Picture::From::Hand};
+    slot = image;
     update();
 }
 
-void WindowButton::setPainter(Painter painter)
+void WindowButton::setActiveImage(const DeferredImage& image)
 {
-    painter_ = std::move(painter);
-    for (Picture& picture : pictures_) {
-        if (picture.from == Picture::From::Painter)
-            picture = {};
-    }
-    update();
+    setImage(activeImage_, image);
 }
 
-void WindowButton::setActiveImage(const QImage& image)
+void WindowButton::setActiveNotKeyWindowImage(const DeferredImage& image)
 {
-    setImage(Look::Active, image);
+    setImage(activeNotKeyWindowImage_, image);
 }
 
-void WindowButton::setActiveNotKeyWindowImage(const QImage& image)
+void WindowButton::setInactiveImage(const DeferredImage& image)
 {
-    setImage(Look::ActiveNotKeyWindow, image);
+    setImage(inactiveImage_, image);
 }
 
-void WindowButton::setInactiveImage(const QImage& image)
+void WindowButton::setPressedImage(const DeferredImage& image)
 {
-    setImage(Look::Inactive, image);
+    setImage(pressedImage_, image);
 }
 
-void WindowButton::setPressedImage(const QImage& image)
+void WindowButton::setRolloverImage(const DeferredImage& image)
 {
-    setImage(Look::Pressed, image);
-}
-
-void WindowButton::setRolloverImage(const QImage& image)
-{
-    setImage(Look::Rollover, image);
+    setImage(rolloverImage_, image);
 }
 
 WindowButton::Look WindowButton::look() const
@@ -93,7 +75,19 @@ WindowButton::Look WindowButton::look() const
 
 QImage WindowButton::displayedImage() const
 {
-    return imageOf(look());
+    switch (look()) {
+    case Look::Active:
+        return activeImage();
+    case Look::ActiveNotKeyWindow:
+        return activeNotKeyWindowImage();
+    case Look::Inactive:
+        return inactiveImage();
+    case Look::Pressed:
+        return pressedImage();
+    case Look::Rollover:
+        return rolloverImage();
+    }
+    return {};
 }
 
 void WindowButton::paintEvent(QPaintEvent*)

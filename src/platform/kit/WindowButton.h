@@ -1,12 +1,10 @@
 #pragma once
 
+#include "platform/kit/DeferredImage.h"
+
 #include <QAbstractButton>
 #include <QImage>
 #include <QString>
-
-#include <array>
-#include <cstddef>
-#include <functional>
 
 namespace kit {
 
@@ -23,12 +21,11 @@ class WindowButtonGroup;
 //   side), so that all enabled buttons of a group roll over together;
 // - otherwise the active image when its window is the key (active) window,
 //   and the active-while-not-key image when it is not.
-// A look whose picture is not set shows nothing, unless the button has a
-// painter: that draws a look's picture the first time the look is shown or
-// asked for, so a button draws none of the looks it never shows (a window's
-// buttons draw nothing before the window is mapped). A picture set by hand
-// takes the place of the painter's for its look. Pictures are drawn centred
-// at their size in points (the image's devicePixelRatio is respected).
+// A look whose picture is not set shows nothing. A picture given as a
+// drawing (DeferredImage) is drawn the first time its look is shown or asked
+// for, so a button draws none of the looks it never shows. Pictures are
+// drawn centred at their size in points (the image's devicePixelRatio is
+// respected).
 //
 // Buttons made without a group identifier join the default group. Install
 // one in a window with TitleBarWindow::setCloseButton and its siblings.
@@ -44,20 +41,16 @@ public:
     static QString defaultGroupIdentifier();
     QString groupIdentifier() const { return groupIdentifier_; }
 
-    QImage activeImage() const { return imageOf(Look::Active); }
-    void setActiveImage(const QImage& image);
-    QImage activeNotKeyWindowImage() const { return imageOf(Look::ActiveNotKeyWindow); }
-    void setActiveNotKeyWindowImage(const QImage& image);
-    QImage inactiveImage() const { return imageOf(Look::Inactive); }
-    void setInactiveImage(const QImage& image);
-    QImage pressedImage() const { return imageOf(Look::Pressed); }
-    void setPressedImage(const QImage& image);
-    QImage rolloverImage() const { return imageOf(Look::Rollover); }
-    void setRolloverImage(const QImage& image);
-
-    // Draws the picture of each look not set by hand, when it is first needed.
-    using Painter = std::function<QImage(Look look)>;
-    void setPainter(Painter painter);
+    QImage activeImage() const { return activeImage_.image(); }
+    void setActiveImage(const DeferredImage& image);
+    QImage activeNotKeyWindowImage() const { return activeNotKeyWindowImage_.image(); }
+    void setActiveNotKeyWindowImage(const DeferredImage& image);
+    QImage inactiveImage() const { return inactiveImage_.image(); }
+    void setInactiveImage(const DeferredImage& image);
+    QImage pressedImage() const { return pressedImage_.image(); }
+    void setPressedImage(const DeferredImage& image);
+    QImage rolloverImage() const { return rolloverImage_.image(); }
+    void setRolloverImage(const DeferredImage& image);
 
     // What the button shows now, and its picture.
     Look look() const;
@@ -70,23 +63,16 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    static constexpr std::size_t lookCount = 5;
-
-    struct Picture {
-        enum class From { Nowhere, Hand, Painter };
-        QImage image;
-        From from = From::Nowhere;
-    };
-
-    QImage imageOf(Look look) const;
-    void setImage(Look look, const QImage& image);
+    void setImage(DeferredImage& slot, const DeferredImage& image);
 
     QSize size_;
     QString groupIdentifier_;
     WindowButtonGroup& group_;
-    Painter painter_;
-    // Drawn on demand, by the const getters too.
-    mutable std::array<Picture, lookCount> pictures_;
+    DeferredImage activeImage_;
+    DeferredImage activeNotKeyWindowImage_;
+    DeferredImage inactiveImage_;
+    DeferredImage pressedImage_;
+    DeferredImage rolloverImage_;
 };
 
 } // namespace kit

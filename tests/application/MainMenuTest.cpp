@@ -170,8 +170,8 @@ TEST_F(MainMenu, ItsPicturesWereDrawnAheadAsTheirSvgsDraw)
         kit::RenderedPicture::fromResource(QStringLiteral(":/icons/wirelurker-scanner.pixels"));
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(icon, kit::SvgPicture::renderedInto(QStringLiteral(":/icons/wirelurker-scanner.svg"),
-                                                  QSize(128, 128)));
-    EXPECT_EQ(QApplication::windowIcon().pixmap(QSize(128, 128)).toImage(), icon);
+                                                  icon.size()));
+    EXPECT_EQ(QApplication::windowIcon().pixmap(icon.size()).toImage(), icon);
 }
 
 TEST_F(MainMenu, TheWindowHasAFixedSizeAndOpensInTheMiddleOfTheScreen)

@@ -26,8 +26,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # wirelurker-scanner_VERSION_ARCH.deb
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What no library shows: the administrator dialog a removal runs its helper
-# through, and the font the window's Chinese texts are set in.
+# What no library shows: Qt's SVG image plugin, which draws the pictures not
+# drawn when the program was built; and, recommended, the administrator
+# dialog a removal runs its helper through and the font the window's Chinese
+# texts are set in.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= ${Qt6Svg_VERSION})")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, fonts-wqy-microhei")
 # Where dpkg-shlibdeps finds our own library, which no other package provides.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})

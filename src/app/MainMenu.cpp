@@ -4,6 +4,8 @@
 #include "Common/Extesion/NSColor+Extension.h"
 #include "Controller/MainWindow/HXOpaqueWindow.h"
 #include "platform/kit/Interface.h"
+#include "platform/kit/RenderedPicture.h"
+#include "platform/kit/SvgPicture.h"
 
 #include "ui_MainMenu.h"
 
@@ -11,9 +13,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -31,17 +31,20 @@ QRect contentRectFor(QSize content)
     return {QPoint(0, shortestBar), content + QSize(0, growth)};
 }
 
-// Drawn here rather than through Qt's SVG icon plugin, which would be loaded
-// for this one picture before the window could show.
+constexpr int iconPixels = WIRELURKER_ICON_PIXELS;
+
+// The window manager takes the icon before the window maps, so its pixels
+// were drawn when the program was built; the SVG is drawn here only when the
+// build left none that this machine reads (not through Qt's SVG icon engine,
+// a plugin of its own).
 QIcon applicationIcon()
 {
-    QSvgRenderer renderer(QStringLiteral(":/icons/wirelurker-scanner.svg"));
-    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
-    return QIcon(QPixmap::fromImage(image));
+    QImage picture =
+        kit::RenderedPicture::fromResource(QStringLiteral(":/icons/wirelurker-scanner.pixels"));
+    if (picture.isNull())
+        picture = kit::SvgPicture::renderedInto(QStringLiteral(":/icons/wirelurker-scanner.svg"),
+                                                QSize(iconPixels, iconPixels));
+    return QIcon(QPixmap::fromImage(picture));
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "platform/kit/Interface.h"
 #include "platform/kit/Layer.h"
 #include "platform/kit/NamedImage.h"
+#include "platform/kit/RenderedPicture.h"
+#include "platform/kit/SvgPicture.h"
 #include "support/RootedTree.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +127,51 @@ TEST_F(MainMenu, TheOperateButtonShowsTheBlueButtonsLooksThroughAScan)
     EXPECT_EQ(button->title(), QStringLiteral("完成"));
     EXPECT_EQ(titleColor(), QColor(0x50, 0xB4, 0x65));
     EXPECT_EQ(button->image(), button->defaultImage());
+}
+
+// The text's own pixels, where a glyph covers them whole, are its grey.
+TEST_F(MainMenu, TheResultTextIsDrawnInItsSlateGrey)
+{
+    QLabel& text = *delegate->resultTextField;
+    QImage image(text.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    text.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int covered = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 255) {
+                ++covered;
+                EXPECT_EQ(pixel, qRgb(0x61, 0x6C, 0x72)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(covered, 20);
+}
+
+// The window's pictures were drawn when the program was built, to the pixel
+// as drawing their SVGs gives them: the progress view's at scales 1 and 2,
+// and the icon the window manager takes.
+TEST_F(MainMenu, ItsPicturesWereDrawnAheadAsTheirSvgsDraw)
+{
+    for (const char* name : {"defaults", "good", "warn"}) {
+        for (int scale : {1, 2}) {
+            const QImage drawn = kit::RenderedPicture::fromResource(
+                kit::RenderedPicture::pathAtScale(QStringLiteral(":/pictures/") + name, scale));
+            ASSERT_FALSE(drawn.isNull()) << name << scale;
+            EXPECT_EQ(drawn.devicePixelRatio(), scale);
+            EXPECT_EQ(drawn, kit::SvgPicture::rendered(
+                                 QStringLiteral(":/pictures/%1.svg").arg(name), scale))
+                << name << scale;
+            EXPECT_EQ(kit::NamedImage::imageNamed(name, scale), drawn);
+        }
+    }
+    const QImage icon =
+        kit::RenderedPicture::fromResource(QStringLiteral(":/icons/wirelurker-scanner.pixels"));
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon, kit::SvgPicture::renderedInto(QStringLiteral(":/icons/wirelurker-scanner.svg"),
+                                                  icon.size()));
+    EXPECT_EQ(QApplication::windowIcon().pixmap(icon.size()).toImage(), icon);
 }
 
 TEST_F(MainMenu, TheWindowHasAFixedSizeAndOpensInTheMiddleOfTheScreen)

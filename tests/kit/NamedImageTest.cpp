@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QResource>
 #include <QtGlobal>
 
 #include <vector>
@@ -90,4 +91,25 @@ TEST(NamedImage, AMissingNameGivesNoImageAndNoMessage)
     for (const char* name : {"defaults-that-is-not-there", "missing.png", "missing.svg", ""})
         EXPECT_TRUE(NamedImage::imageNamed(QString::fromUtf8(name)).isNull()) << name;
     EXPECT_TRUE(catcher.caught.empty());
+}
+
+// drawn-ahead.svg was drawn at scale 2 when the tests were built.
+TEST(NamedImage, APictureDrawnAheadIsUsedInPlaceAtItsScaleAndIsWhatItsSvgDraws)
+{
+    testApplication();
+    const QResource drawn(QStringLiteral(":/pictures/drawn-ahead@2x.pixels"));
+    ASSERT_TRUE(drawn.isValid());
+    const QImage twice = NamedImage::imageNamed(QStringLiteral("drawn-ahead"), 2.0);
+    EXPECT_EQ(twice.constBits(), drawn.data() + 16); // the resource itself, not drawn again
+    const QImage fromSvg = NamedImage::imageNamed(QStringLiteral("drawn-ahead.svg"), 2.0);
+    EXPECT_EQ(twice, fromSvg);
+    EXPECT_EQ(twice.devicePixelRatio(), 2.0);
+    EXPECT_EQ(twice.deviceIndependentSize(), QSizeF(12, 9));
+
+    // At a scale not drawn ahead, the SVG is drawn.
+    for (double scale : {1.0, 1.5, 3.0}) {
+        const QImage image = NamedImage::imageNamed(QStringLiteral("drawn-ahead"), scale);
+        EXPECT_EQ(image, NamedImage::imageNamed(QStringLiteral("drawn-ahead.svg"), scale));
+        EXPECT_EQ(image.devicePixelRatio(), scale);
+    }
 }

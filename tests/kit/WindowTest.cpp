@@ -106,8 +106,9 @@ TEST(Window, WithoutTheResizableStyleItsSizeIsFixedAndOnlyCodeChangesIt)
         window->windowHandle()->showFullScreen();
         QTest::qWait(100);
         EXPECT_EQ(window->isFullScreen(), !window->hasFixedSize());
-        if (window->hasFixedSize())
+        if (window->hasFixedSize()) {
             EXPECT_EQ(window->size(), before);
+        }
         window->hide();
     }
 }

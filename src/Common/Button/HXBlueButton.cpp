@@ -53,9 +53,10 @@ HXBlueButton::~HXBlueButton() = default;
 
 void HXBlueButton::setUp()
 {
-    setDefaultImage(outlineOfBounds(baseColor()));
+    const kit::DeferredImage base = outlineOfBounds(baseColor());
+    setDefaultImage(base);
     setDownImage(outlineOfBounds(downColor()));
-    setHoverImage(outlineOfBounds(baseColor()));
+    setHoverImage(base);
     setDisableImage(outlineOfBounds(disableColor()));
     setDefaultTitleColor(baseColor());
     setDownTitleColor(downColor());
@@ -92,7 +93,9 @@ QPainterPath HXBlueButton::focusRingShape() const
     return shape;
 }
 
-QImage HXBlueButton::outlineOfBounds(const QColor& color) const
+// At the size the button has now, drawn when first shown.
+kit::DeferredImage HXBlueButton::outlineOfBounds(const QColor& color) const
 {
-    return HXDrawUtils::drawBorderWithFrame(QRectF(rect()), color);
+    return kit::DeferredImage::drawnBy(
+        [frame = QRectF(rect()), color] { return HXDrawUtils::drawBorderWithFrame(frame, color); });
 }

@@ -4,9 +4,10 @@
 
 // An image button that draws its own pictures: thin capsule outlines the
 // size of the button, with title colours to match, in green tones (grey
-// when disabled). The outlines are drawn once, at the size the button has
-// during its set-up; showBorderState and showBaseState redraw the default
-// one at the current size, grey or green.
+// when disabled). The outlines are taken at the size the button has during
+// its set-up, and each is drawn when first shown (or asked for);
+// showBorderState and showBaseState redraw the default one at the current
+// size, grey or green.
 //
 // For the interface file, make the button borderless (flat) so the outline
 // is the only frame it shows.
@@ -31,6 +32,6 @@ protected:
     QPainterPath focusRingShape() const override;
 
 private:
-    QImage outlineOfBounds(const QColor& color) const;
+    kit::DeferredImage outlineOfBounds(const QColor& color) const;
     void showNormalLook(const QColor& color);
 };

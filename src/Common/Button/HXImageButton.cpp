@@ -1,15 +1,5 @@
 #include "Common/Button/HXImageButton.h"
 
-namespace {
-
-// The same picture, not merely an equal one (copies of a QImage share it).
-bool isSamePicture(const QImage& a, const QImage& b)
-{
-    return a.cacheKey() == b.cacheKey();
-}
-
-} // namespace
-
 HXImageButton::HXImageButton(QWidget* parent)
     : HXTitleColorButton(parent)
 {
@@ -45,28 +35,29 @@ void HXImageButton::updateTrackingAreas()
                                                           kit::TrackingArea::ActiveAlways));
 }
 
-void HXImageButton::setDefaultImage(const QImage& image)
+// The same picture, not merely an equal one, changes nothing.
+void HXImageButton::setDefaultImage(const kit::DeferredImage& image)
 {
-    if (isSamePicture(image, _defaultImage))
+    if (image.isSameAs(_defaultImage))
         return;
     _defaultImage = image;
     if (!_hover && isEnabled())
         setImage(image);
 }
 
-void HXImageButton::setHoverImage(const QImage& image)
+void HXImageButton::setHoverImage(const kit::DeferredImage& image)
 {
     _hoverImage = image;
 }
 
-void HXImageButton::setDisableImage(const QImage& image)
+void HXImageButton::setDisableImage(const kit::DeferredImage& image)
 {
     _disableImage = image;
 }
 
-void HXImageButton::setDownImage(const QImage& image)
+void HXImageButton::setDownImage(const kit::DeferredImage& image)
 {
-    if (isSamePicture(image, _downImage))
+    if (image.isSameAs(_downImage))
         return;
     _downImage = image;
     setAlternateImage(image);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Button/HXTitleColorButton.h"
+#include "platform/kit/DeferredImage.h"
 
 #include <QImage>
 
@@ -30,16 +31,17 @@ public:
     // kept as the hover tracking of the title colours.
     void updateTrackingAreas() override;
 
-    QImage defaultImage() const { return _defaultImage; }
+    // Each may be given as a drawing, drawn when first shown or asked for.
+    QImage defaultImage() const { return _defaultImage.image(); }
     // Shown at once when enabled and the mouse is outside.
-    void setDefaultImage(const QImage& image);
-    QImage hoverImage() const { return _hoverImage; }
-    void setHoverImage(const QImage& image);
-    QImage disableImage() const { return _disableImage; }
-    void setDisableImage(const QImage& image);
-    QImage downImage() const { return _downImage; }
+    void setDefaultImage(const kit::DeferredImage& image);
+    QImage hoverImage() const { return _hoverImage.image(); }
+    void setHoverImage(const kit::DeferredImage& image);
+    QImage disableImage() const { return _disableImage.image(); }
+    void setDisableImage(const kit::DeferredImage& image);
+    QImage downImage() const { return _downImage.image(); }
     // Becomes the alternate picture at once, whatever the state.
-    void setDownImage(const QImage& image);
+    void setDownImage(const kit::DeferredImage& image);
 
     void setEnabled(bool enabled) override;
 
@@ -51,8 +53,8 @@ protected:
     void mouseExited(QEvent* event) override;
 
     bool _hover = false;
-    QImage _defaultImage;
-    QImage _hoverImage;
-    QImage _disableImage;
-    QImage _downImage;
+    kit::DeferredImage _defaultImage;
+    kit::DeferredImage _hoverImage;
+    kit::DeferredImage _disableImage;
+    kit::DeferredImage _downImage;
 };

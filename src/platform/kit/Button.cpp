@@ -64,13 +64,13 @@ void Button::setAttributedAlternateTitle(const AttributedString& title)
     update();
 }
 
-void Button::setImage(const QImage& image)
+void Button::setImage(const DeferredImage& image)
 {
     image_ = image;
     update();
 }
 
-void Button::setAlternateImage(const QImage& image)
+void Button::setAlternateImage(const DeferredImage& image)
 {
     alternateImage_ = image;
     update();
@@ -85,9 +85,11 @@ AttributedString Button::displayedTitle() const
 
 QImage Button::displayedImage() const
 {
-    if (isDown() && !alternateImage_.isNull())
-        return alternateImage_;
-    return image_;
+    if (isDown()) {
+        if (QImage alternate = alternateImage_.image(); !alternate.isNull())
+            return alternate;
+    }
+    return image_.image();
 }
 
 std::vector<TrackingArea> Button::trackingAreas() const

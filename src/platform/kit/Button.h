@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/kit/AttributedString.h"
+#include "platform/kit/DeferredImage.h"
 #include "platform/kit/TrackingArea.h"
 
 #include <QImage>
@@ -83,11 +84,12 @@ public:
     AttributedString attributedAlternateTitle() const { return alternateTitle_; }
     void setAttributedAlternateTitle(const AttributedString& title);
 
-    // The picture, and the one shown while pressed; null for none.
-    QImage image() const { return image_; }
-    void setImage(const QImage& image);
-    QImage alternateImage() const { return alternateImage_; }
-    void setAlternateImage(const QImage& image);
+    // The picture, and the one shown while pressed; null for none. A picture
+    // given as a drawing is drawn when first shown or asked for.
+    QImage image() const { return image_.image(); }
+    void setImage(const DeferredImage& image);
+    QImage alternateImage() const { return alternateImage_.image(); }
+    void setAlternateImage(const DeferredImage& image);
 
     bool isBordered() const { return !isFlat(); }
     void setBordered(bool bordered) { setFlat(!bordered); }
@@ -176,8 +178,8 @@ private:
     Action action_;
     AttributedString title_;
     AttributedString alternateTitle_;
-    QImage image_;
-    QImage alternateImage_;
+    DeferredImage image_;
+    DeferredImage alternateImage_;
     std::vector<InstalledArea> trackingAreas_;
     // Where the pointer is, in the button's coordinates, while it is over
     // the button.

@@ -1,10 +1,10 @@
 #include "platform/kit/NamedImage.h"
 
+#include "platform/kit/RenderedPicture.h"
 #include "platform/kit/Screen.h"
+#include "platform/kit/SvgPicture.h"
 
 #include <QFileInfo>
-#include <QPainter>
-#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -12,23 +12,14 @@ namespace kit {
 
 namespace {
 
-QImage renderedSvg(const QString& path, double scale)
+// Drawn ahead of time at a whole scale, when the build drew it at that one.
+QImage renderedAhead(const QString& base, double scale)
 {
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
+    const QString path = RenderedPicture::pathAtScale(base, scale);
+    if (path.isEmpty())
         return {};
-    const QSize natural = renderer.defaultSize();
-    const QSize pixels(static_cast<int>(std::ceil(natural.width() * scale)),
-                       static_cast<int>(std::ceil(natural.height() * scale)));
-    if (pixels.isEmpty())
-        return {};
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
-    painter.end();
-    image.setDevicePixelRatio(scale);
-    return image;
+    QImage drawn = RenderedPicture::fromResource(path);
+    return drawn.devicePixelRatio() == scale ? drawn : QImage();
 }
 
 // A PNG is taken from its sharper @2x form when the scale is above 1 and
@@ -79,10 +70,12 @@ QImage NamedImage::imageNamed(const QString& name, double scale)
     if (svgNamed || pngNamed) {
         if (!exists(base))
             return {};
-        return svgNamed ? renderedSvg(base, scale) : loadedPng(base, scale);
+        return svgNamed ? SvgPicture::rendered(base, scale) : loadedPng(base, scale);
     }
+    if (QImage drawn = renderedAhead(base, scale); !drawn.isNull())
+        return drawn;
     if (const QString svg = base + QStringLiteral(".svg"); exists(svg))
-        return renderedSvg(svg, scale);
+        return SvgPicture::rendered(svg, scale);
     if (const QString png = base + QStringLiteral(".png"); exists(png))
         return loadedPng(png, scale);
     return {};

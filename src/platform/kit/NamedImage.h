@@ -14,6 +14,11 @@ namespace kit {
 // "/pictures". A PNG may come with a sharper "NAME@2x.png" beside it, used
 // on screens of a scale above 1.
 //
+// An SVG picture may also come drawn ahead of time, when the program was
+// built, at whole scales: ":/pictures/NAME@2x.pixels" (RenderedPicture) is
+// its picture at scale 2, used as it stands in place of drawing NAME.svg,
+// which it matches pixel for pixel. Other scales draw the SVG.
+//
 // A picture is returned at the scale asked (the main screen's backing scale
 // by default): an SVG is rendered at its natural size times the scale, a PNG
 // resampled to it, and the image's devicePixelRatio is the scale, so its

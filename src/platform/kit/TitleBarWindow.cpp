@@ -95,12 +95,16 @@ WindowButton* makeStandardButton(TitleBarWindow::WindowButtonKind kind, const QS
                                  QWidget* parent)
 {
     auto* button = new WindowButton(TitleBarWindow::buttonSize, group, parent);
+    // Each look drawn when first shown: none before the window is mapped.
+    const auto drawn = [kind](WindowButton::Look look) {
+        return DeferredImage::drawnBy([kind, look] { return standardButtonImage(kind, look); });
+    };
     using Look = WindowButton::Look;
-    button->setActiveImage(standardButtonImage(kind, Look::Active));
-    button->setActiveNotKeyWindowImage(standardButtonImage(kind, Look::ActiveNotKeyWindow));
-    button->setInactiveImage(standardButtonImage(kind, Look::Inactive));
-    button->setPressedImage(standardButtonImage(kind, Look::Pressed));
-    button->setRolloverImage(standardButtonImage(kind, Look::Rollover));
+    button->setActiveImage(drawn(Look::Active));
+    button->setActiveNotKeyWindowImage(drawn(Look::ActiveNotKeyWindow));
+    button->setInactiveImage(drawn(Look::Inactive));
+    button->setPressedImage(drawn(Look::Pressed));
+    button->setRolloverImage(drawn(Look::Rollover));
     return button;
 }
 

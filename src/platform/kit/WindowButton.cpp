@@ -31,33 +31,33 @@ QString WindowButton::defaultGroupIdentifier()
     return QStringLiteral("kit.window-buttons.default");
 }
 
-void WindowButton::setImage(QImage& slot, const QImage& image)
+void WindowButton::setImage(DeferredImage& slot, const DeferredImage& image)
 {
     slot = image;
     update();
 }
 
-void WindowButton::setActiveImage(const QImage& image)
+void WindowButton::setActiveImage(const DeferredImage& image)
 {
     setImage(activeImage_, image);
 }
 
-void WindowButton::setActiveNotKeyWindowImage(const QImage& image)
+void WindowButton::setActiveNotKeyWindowImage(const DeferredImage& image)
 {
     setImage(activeNotKeyWindowImage_, image);
 }
 
-void WindowButton::setInactiveImage(const QImage& image)
+void WindowButton::setInactiveImage(const DeferredImage& image)
 {
     setImage(inactiveImage_, image);
 }
 
-void WindowButton::setPressedImage(const QImage& image)
+void WindowButton::setPressedImage(const DeferredImage& image)
 {
     setImage(pressedImage_, image);
 }
 
-void WindowButton::setRolloverImage(const QImage& image)
+void WindowButton::setRolloverImage(const DeferredImage& image)
 {
     setImage(rolloverImage_, image);
 }
@@ -77,15 +77,15 @@ QImage WindowButton::displayedImage() const
 {
     switch (look()) {
     case Look::Active:
-        return activeImage_;
+        return activeImage();
     case Look::ActiveNotKeyWindow:
-        return activeNotKeyWindowImage_;
+        return activeNotKeyWindowImage();
     case Look::Inactive:
-        return inactiveImage_;
+        return inactiveImage();
     case Look::Pressed:
-        return pressedImage_;
+        return pressedImage();
     case Look::Rollover:
-        return rolloverImage_;
+        return rolloverImage();
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/kit/DeferredImage.h"
+
 #include <QAbstractButton>
 #include <QImage>
 #include <QString>
@@ -19,8 +21,11 @@ class WindowButtonGroup;
 //   side), so that all enabled buttons of a group roll over together;
 // - otherwise the active image when its window is the key (active) window,
 //   and the active-while-not-key image when it is not.
-// A look whose picture is not set shows nothing. Pictures are drawn centred
-// at their size in points (the image's devicePixelRatio is respected).
+// A look whose picture is not set shows nothing. A picture given as a
+// drawing (DeferredImage) is drawn the first time its look is shown or asked
+// for, so a button draws none of the looks it never shows. Pictures are
+// drawn centred at their size in points (the image's devicePixelRatio is
+// respected).
 //
 // Buttons made without a group identifier join the default group. Install
 // one in a window with TitleBarWindow::setCloseButton and its siblings.
@@ -36,16 +41,16 @@ public:
     static QString defaultGroupIdentifier();
     QString groupIdentifier() const { return groupIdentifier_; }
 
-    QImage activeImage() const { return activeImage_; }
-    void setActiveImage(const QImage& image);
-    QImage activeNotKeyWindowImage() const { return activeNotKeyWindowImage_; }
-    void setActiveNotKeyWindowImage(const QImage& image);
-    QImage inactiveImage() const { return inactiveImage_; }
-    void setInactiveImage(const QImage& image);
-    QImage pressedImage() const { return pressedImage_; }
-    void setPressedImage(const QImage& image);
-    QImage rolloverImage() const { return rolloverImage_; }
-    void setRolloverImage(const QImage& image);
+    QImage activeImage() const { return activeImage_.image(); }
+    void setActiveImage(const DeferredImage& image);
+    QImage activeNotKeyWindowImage() const { return activeNotKeyWindowImage_.image(); }
+    void setActiveNotKeyWindowImage(const DeferredImage& image);
+    QImage inactiveImage() const { return inactiveImage_.image(); }
+    void setInactiveImage(const DeferredImage& image);
+    QImage pressedImage() const { return pressedImage_.image(); }
+    void setPressedImage(const DeferredImage& image);
+    QImage rolloverImage() const { return rolloverImage_.image(); }
+    void setRolloverImage(const DeferredImage& image);
 
     // What the button shows now, and its picture.
     Look look() const;
@@ -58,16 +63,16 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void setImage(QImage& slot, const QImage& image);
+    void setImage(DeferredImage& slot, const DeferredImage& image);
 
     QSize size_;
     QString groupIdentifier_;
     WindowButtonGroup& group_;
-    QImage activeImage_;
-    QImage activeNotKeyWindowImage_;
-    QImage inactiveImage_;
-    QImage pressedImage_;
-    QImage rolloverImage_;
+    DeferredImage activeImage_;
+    DeferredImage activeNotKeyWindowImage_;
+    DeferredImage inactiveImage_;
+    DeferredImage pressedImage_;
+    DeferredImage rolloverImage_;
 };
 
 } // namespace kit

@@ -71,6 +71,10 @@ TEST(BezierPathArc, TheRingStartsAtTwelveAndRunsClockwiseInFourQuarters)
     // The first quarter's handles are tangent to the circle at both ends.
     expectNear(e[1].points[0], {100 + handle * r, 199});
     expectNear(e[1].points[1], {199, 100 + handle * r});
+    // A quarter's handle is not computed at start-up but must be, to the
+    // bit, what the tangent gives, or every picture drawn from it moves.
+    const double tangent = std::tan(-90 * std::numbers::pi / 180 / 4);
+    EXPECT_EQ(e[1].points[0], QPointF(100 - 4.0 / 3.0 * tangent * r, 199));
 }
 
 TEST(BezierPathArc, AnglesAreNormalisedAsAppKitDoes)

@@ -31,6 +31,19 @@ QPointF unitPointAtDegrees(double degrees)
     return {std::cos(radians), std::sin(radians)};
 }
 
+// tan(pi / 8), as std::tan gives it. Every ring and rounded corner the window
+// draws at start-up is made of quarter turns; taking their tangent from here
+// keeps libm's tangent code and tables, some 240 KiB, out of the start-up.
+constexpr double quarterTurnTangent = 0.41421356237309503;
+
+// tan(step / 4), step in degrees.
+double quarterOfStepTangent(double step)
+{
+    if (std::abs(step) == 90.0)
+        return std::copysign(quarterTurnTangent, step);
+    return std::tan(step * std::numbers::pi / 180.0 / 4.0);
+}
+
 // The signed sweep of the arc in degrees: negative when clockwise, never more
 // than one full turn.
 double arcSweep(double startAngle, double endAngle, bool clockwise)
@@ -90,7 +103,7 @@ void BezierPath::appendBezierPathWithArcWithCenter(QPointF center, double radius
         const double to = from + step;
         // The standard cubic for a circular arc: tangent handles of length
         // 4/3 * tan(step / 4) times the radius.
-        const double handle = 4.0 / 3.0 * std::tan(step * std::numbers::pi / 180.0 / 4.0) * radius;
+        const double handle = 4.0 / 3.0 * quarterOfStepTangent(step) * radius;
         const QPointF fromUnit = unitPointAtDegrees(from);
         const QPointF toUnit = unitPointAtDegrees(to);
         const QPointF fromTangent(-fromUnit.y(), fromUnit.x());

@@ -149,8 +149,8 @@ bool WindowServer::composites(const QWidget& widget)
         if (const auto placement = placementOf(c, static_cast<xcb_window_t>(window.winId())))
             root = placement->root;
     }
-    // A compositing manager owns this selection while it runs (the
-    // window-manager specification's _NET_WM_CM_Sn).
+    // A compositing manager owns the selection _NET_WM_CM_Sn of its screen
+    // while it runs (EWMH).
     const xcb_atom_t selection =
         atomNamed(c, "_NET_WM_CM_S" + std::to_string(screenNumberOf(c, root)));
     if (selection == XCB_NONE)

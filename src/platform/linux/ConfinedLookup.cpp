@@ -74,4 +74,13 @@ std::optional<RelativeItem> relativeItem(std::string_view relativePath)
         slash == std::string_view::npos ? std::string_view() : relativePath.substr(0, slash), name};
 }
 
+UniqueFd openWay(int directoryFd, const RelativeItem& item)
+{
+    if (directoryFd < 0) {
+        errno = EBADF;
+        return UniqueFd();
+    }
+    return open(directoryFd, std::string(item.way), O_PATH | O_DIRECTORY, Confinement::Beneath);
+}
+
 } // namespace platform::ConfinedLookup

@@ -38,4 +38,9 @@ struct RelativeItem {
 };
 std::optional<RelativeItem> relativeItem(std::string_view relativePath);
 
+// The last folder of the item's way, opened (O_PATH) beneath the directory;
+// an invalid descriptor for an invalid directory descriptor, as for a way
+// that fails.
+UniqueFd openWay(int directoryFd, const RelativeItem& item);
+
 } // namespace platform::ConfinedLookup

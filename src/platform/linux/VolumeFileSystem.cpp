@@ -75,7 +75,9 @@ bool VolumeFileSystem::isDirectory(const std::string& path) const
 }
 
 // The folders on the way are opened beneath the directory; the item itself
-// is then looked up as exists() looks it up, a final link followed.
+// is then looked up in the last of them as exists() looks it up, a final link
+// followed: one that leads out of that folder is followed from the root, as
+// lookUp follows one out of a folder a scope found.
 bool VolumeFileSystem::existsBeneath(const std::string& directory,
                                      const std::string& relativePath) const
 {
@@ -83,15 +85,20 @@ bool VolumeFileSystem::existsBeneath(const std::string& directory,
     if (!item) {
         return false;
     }
-    if (!item->way.empty()) {
-        const std::optional<Found> folder = found(directory, true);
-        if (!folder ||
-            !ConfinedLookup::open(folder->fd, std::string(item->way), O_PATH | O_DIRECTORY,
-                                  ConfinedLookup::Confinement::Beneath)) {
-            return false;
-        }
+    const std::string path = PathString::appendingPathComponent(directory, relativePath);
+    if (item->way.empty()) {
+        return exists(path);
     }
-    return exists(PathString::appendingPathComponent(directory, relativePath));
+    const std::optional<Found> folder = found(directory, true);
+    const UniqueFd way = ConfinedLookup::openWay(folder ? folder->fd : -1, *item);
+    if (!way) {
+        return false;
+    }
+    if (ConfinedLookup::open(way.get(), std::string(item->name), O_PATH,
+                             ConfinedLookup::Confinement::Beneath)) {
+        return true;
+    }
+    return errno == EXDEV && exists(path);
 }
 
 // The item at the path (a folder, when asked for one), or none. Inside a

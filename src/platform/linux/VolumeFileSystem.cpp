@@ -144,15 +144,12 @@ std::optional<std::string> VolumeFileSystem::readFile(const std::string& path,
 {
     LookupMemo* memo = LookupMemo::current(this);
     UniqueFd found = lookUp(path, O_PATH, memo);
-    struct stat status {};
-    UniqueFd fd = RegularFile::reopen(found.get(), status);
-    std::optional<std::string> contents;
-    if (fd && static_cast<std::size_t>(status.st_size) <= maxBytes) {
-        contents = RegularFile::readAll(fd.get(), static_cast<std::size_t>(status.st_size));
-    }
+    UniqueFd opened;
+    std::optional<std::string> contents = RegularFile::contents(found, maxBytes, opened);
+    // A scope closes the descriptors of its reads with the rest, together.
     if (memo) {
         memo->closeAtEnd(std::move(found));
-        memo->closeAtEnd(std::move(fd));
+        memo->closeAtEnd(std::move(opened));
     }
     return contents;
 }

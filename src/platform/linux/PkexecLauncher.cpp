@@ -2,6 +2,7 @@
 
 #include "helper/HelperProtocol.h"
 #include "platform/PathString.h"
+#include "platform/linux/LinkTarget.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -53,22 +53,6 @@ std::string resolved(const std::string& path)
 {
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : path;
-}
-
-std::optional<std::string> runningExecutable()
-{
-    std::string buffer(PATH_MAX, '\0');
-    for (;;) {
-        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0) {
-            return std::nullopt;
-        }
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            buffer.resize(static_cast<std::size_t>(length));
-            return buffer;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
 }
 
 bool isExecutable(const std::string& path)
@@ -159,7 +143,7 @@ std::vector<std::string> helperEnvironment()
 
 std::string PkexecLauncher::helperBesideExecutable()
 {
-    const auto executable = runningExecutable();
+    const auto executable = LinkTarget::read(AT_FDCWD, "/proc/self/exe");
     if (!executable) {
         return {};
     }

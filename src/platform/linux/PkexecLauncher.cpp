@@ -3,6 +3,7 @@
 #include "helper/HelperProtocol.h"
 #include "platform/PathString.h"
 #include "platform/linux/LinkTarget.h"
+#include "platform/linux/RegularFile.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -75,25 +76,6 @@ bool sendAll(int fd, const std::string& bytes)
         sent += static_cast<std::size_t>(done);
     }
     return true;
-}
-
-// Reads exactly size bytes unless the other side ends first.
-std::string receive(int fd, std::size_t size)
-{
-    std::string bytes(size, '\0');
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, size - filled);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
-    return bytes;
 }
 
 // Reads what is there; false at the end of the stream.
@@ -256,8 +238,9 @@ PkexecLauncher::ask(const HelperProtocol::Request& request)
     }
     const int fd = helper_->channel.get();
     if (sendAll(fd, HelperProtocol::encodeRequest(HelperProtocol::wordsOf(request)))) {
-        if (const auto reply =
-                HelperProtocol::decodeReply(receive(fd, HelperProtocol::replySize))) {
+        // Fewer bytes than a reply, when the helper ends first, decode to none.
+        const auto bytes = RegularFile::readAll(fd, HelperProtocol::replySize);
+        if (const auto reply = bytes ? HelperProtocol::decodeReply(*bytes) : std::nullopt) {
             return *reply;
         }
     }
@@ -316,7 +299,7 @@ std::optional<PrivilegedLauncher::Failure> PkexecLauncher::startHelper()
             break;
         }
     }
-    const std::string token = receive(ours.get(), HelperProtocol::readyToken.size());
+    const auto token = RegularFile::readAll(ours.get(), HelperProtocol::readyToken.size());
     if (token == HelperProtocol::readyToken) {
         helper_ = Helper{pid, std::move(ours)};
         return std::nullopt;

@@ -270,7 +270,7 @@ std::optional<PrivilegedLauncher::Failure> PkexecLauncher::startHelper()
     }
     UniqueFd errorsRead(errors[0]);
     UniqueFd errorsWrite(errors[1]);
-    const pid_t pid = spawnHelper(helperEnd.get(), errorsWrite.get());
+    const pid_t pid = spawnHelper(helperEnd.get(), errorsWrite.get(), direct);
     if (pid < 0) {
         return Failure::HelperFailed;
     }
@@ -315,11 +315,11 @@ std::optional<PrivilegedLauncher::Failure> PkexecLauncher::startHelper()
     return failureOf(errorText, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
-// pkexec HELPER, or the helper itself as root, with one end of a socket pair
-// as its standard input and output and a pipe as its standard error.
-pid_t PkexecLauncher::spawnHelper(int channelEnd, int errorEnd) const
+// pkexec HELPER, or the helper itself when direct (we run as root), with one
+// end of a socket pair as its standard input and output and a pipe as its
+// standard error.
+pid_t PkexecLauncher::spawnHelper(int channelEnd, int errorEnd, bool direct) const
 {
-    const bool direct = configuration_.asRootRunDirectly && ::geteuid() == 0;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const bool prepared =

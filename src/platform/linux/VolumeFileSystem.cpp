@@ -225,7 +225,7 @@ BundleWalk::Outcome VolumeFileSystem::walkForBundles(BundleWalk::Progress& progr
     return VolumeBundleWalk::run(root_.get(), progress);
 }
 
-std::vector<std::string> VolumeFileSystem::homes() const
+std::vector<std::string> VolumeFileSystem::homeDirectories() const
 {
     std::vector<std::string> homes;
     for (const DirectoryEntry& entry : listDirectory(usersFolder)) {
@@ -242,11 +242,6 @@ std::vector<std::string> VolumeFileSystem::homes() const
     return homes;
 }
 
-std::vector<std::string> VolumeFileSystem::homeDirectories() const
-{
-    return homes();
-}
-
 // A "~" entry stands for each home in /Users; "~user" for that user's, when
 // the volume has that home.
 std::vector<std::string> VolumeFileSystem::expandTilde(const std::string& path) const
@@ -254,7 +249,7 @@ std::vector<std::string> VolumeFileSystem::expandTilde(const std::string& path) 
     if (path.empty() || path.front() != '~') {
         return {path};
     }
-    const std::vector<std::string> volumeHomes = homes();
+    const std::vector<std::string> volumeHomes = homeDirectories();
     if (path == "~" || PathString::hasPrefix(path, "~/")) {
         std::vector<std::string> expanded;
         for (const std::string& home : volumeHomes) {

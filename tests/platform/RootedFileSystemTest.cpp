@@ -341,3 +341,63 @@ TEST_F(RootedFileSystem, ALookupScopeRemembersOnlyWhileItLasts)
     EXPECT_FALSE(fs.exists("/a/file"));
     EXPECT_TRUE(fs.isDirectory("/a/folder"));
 }
+
+namespace {
+
+// A bundle's folder with links in it, laid out in the tree; absoluteRoot is
+// how an absolute link names the tree's top on the file system under test.
+void layOutBeneathCases(const TempTree& tree, const std::string& absoluteRoot)
+{
+    tree.writeFile("/Bundle/MacOS/Tool");
+    tree.writeFile("/Bundle/MacOS/File");
+    tree.makeDirectory("/Bundle/MacOS/sub");
+    tree.writeFile("/Other/Tool");
+    tree.symlink("/Bundle/MacOS/ToolLink", "Tool");
+    tree.symlink("/Bundle/MacOS/LeavingLink", "../../Other/Tool");
+    tree.symlink("/Bundle/MacOS/AbsoluteLink", absoluteRoot + "/Other/Tool");
+    tree.symlink("/Bundle/MacOS/Dangling", "Missing");
+    tree.symlink("/Bundle/Linked", "MacOS");
+    tree.symlink("/Bundle/Out", "../Other");
+    tree.symlink("/Bundle/AbsoluteOut", absoluteRoot + "/Other");
+}
+
+} // namespace
+
+// The folders on the way stay inside the directory; the item itself is found
+// as exists() finds it, a final link followed wherever it leads. Alike on this
+// machine, on a volume, and on a volume inside a lookup scope.
+TEST(ExistsBeneath, TheWayStaysInsideTheDirectoryAndTheItemIsFoundAsExistsFindsIt)
+{
+    TempTree machine;
+    layOutBeneathCases(machine, machine.root());
+    RootedTree volume;
+    layOutBeneathCases(volume, "");
+    const std::pair<const char*, bool> cases[] = {
+        {"MacOS", true},
+        {"MacOS/Tool", true},
+        {"MacOS//Tool", true},
+        {"MacOS/Missing", false},
+        {"MacOS/ToolLink", true},
+        {"MacOS/LeavingLink", true},
+        {"MacOS/AbsoluteLink", true},
+        {"MacOS/Dangling", false},
+        {"MacOS/sub/../Tool", true},
+        {"MacOS/File/Tool", false},
+        {"Linked/Tool", true},
+        {"Out/Tool", false},
+        {"AbsoluteOut/Tool", false},
+        {"../Other/Tool", false},
+        {"MacOS/../../Other/Tool", false},
+        {"MacOS/..", false},
+        {"/Bundle/MacOS/Tool", false},
+    };
+    const FileSystem& onVolume = volume.fileSystem();
+    for (const auto& [path, found] : cases) {
+        EXPECT_EQ(FileSystem::native().existsBeneath(machine.path("/Bundle"), path), found)
+            << path;
+        EXPECT_EQ(onVolume.existsBeneath("/Bundle", path), found) << path;
+        const FileSystem::LookupScope scope(onVolume);
+        ASSERT_TRUE(onVolume.isDirectory("/Bundle/MacOS"));
+        EXPECT_EQ(onVolume.existsBeneath("/Bundle", path), found) << path << " in a scope";
+    }
+}

@@ -93,6 +93,9 @@ Deletion remove(int rootFd, const std::string& macPath, Scope scope)
     }
 
     UniqueFd parent(::fcntl(rootFd, F_DUPFD_CLOEXEC, 0));
+    if (!parent) {
+        return Deletion::Failed;
+    }
     FileIdentity parentIdentity = *root;
     for (std::size_t i = 0; i + 1 < components->size(); ++i) {
         UniqueFd next(

@@ -9,6 +9,27 @@
 
 namespace platform::ConfinedLookup {
 
+namespace {
+
+// The kernel answers EAGAIN when a rename raced the lookup; it is tried again
+// this often.
+constexpr int renameRetries = 8;
+
+__u64 resolveFlags(Confinement confinement)
+{
+    switch (confinement) {
+    case Confinement::InRoot:
+        return RESOLVE_NO_MAGICLINKS | RESOLVE_IN_ROOT;
+    case Confinement::Beneath:
+        return RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+    case Confinement::BeneathOnOwnMount:
+        return RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
+    }
+    return RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+}
+
+} // namespace
+
 UniqueFd open(int directoryFd, const std::string& path, int flags, Confinement confinement)
 {
     if (path.find('\0') != std::string::npos) {
@@ -21,15 +42,14 @@ UniqueFd open(int directoryFd, const std::string& path, int flags, Confinement c
 UniqueFd open(int directoryFd, const char* path, int flags, Confinement confinement)
 {
     open_how how{};
-    how.flags = static_cast<__u64>(flags | O_CLOEXEC);
-    how.resolve = RESOLVE_NO_MAGICLINKS |
-                  (confinement == Confinement::InRoot ? RESOLVE_IN_ROOT : RESOLVE_BENEATH);
+    const int noFollow = confinement == Confinement::BeneathOnOwnMount ? O_NOFOLLOW : 0;
+    how.flags = static_cast<__u64>(flags | noFollow | O_CLOEXEC);
+    how.resolve = resolveFlags(confinement);
     long fd;
-    // The kernel answers EAGAIN when a rename raced the lookup; try again.
     int attempts = 0;
     do {
         fd = syscall(SYS_openat2, directoryFd, path, &how, sizeof how);
-    } while (fd < 0 && errno == EAGAIN && ++attempts < 8);
+    } while (fd < 0 && errno == EAGAIN && ++attempts < renameRetries);
     return UniqueFd(static_cast<int>(fd));
 }
 
@@ -52,6 +72,15 @@ std::optional<RelativeItem> relativeItem(std::string_view relativePath)
     }
     return RelativeItem{
         slash == std::string_view::npos ? std::string_view() : relativePath.substr(0, slash), name};
+}
+
+UniqueFd openWay(int directoryFd, const RelativeItem& item)
+{
+    if (directoryFd < 0) {
+        errno = EBADF;
+        return UniqueFd();
+    }
+    return open(directoryFd, std::string(item.way), O_PATH | O_DIRECTORY, Confinement::Beneath);
 }
 
 } // namespace platform::ConfinedLookup

@@ -14,6 +14,10 @@ namespace platform::ConfinedLookup {
 enum class Confinement {
     InRoot,  // the directory is "/": absolute paths and links resolve inside it
     Beneath, // whatever would leave the directory fails with EXDEV
+    // As Beneath, and besides no mount is crossed (EXDEV) and no link is
+    // followed (ELOOP), a final one included (O_NOFOLLOW: O_PATH opens the
+    // link itself): the rules of a walk that keeps to one volume.
+    BeneathOnOwnMount,
 };
 
 // Opens the path from the directory, confined as asked; an invalid descriptor
@@ -33,5 +37,10 @@ struct RelativeItem {
     std::string_view name;
 };
 std::optional<RelativeItem> relativeItem(std::string_view relativePath);
+
+// The last folder of the item's way, opened (O_PATH) beneath the directory;
+// an invalid descriptor for an invalid directory descriptor, as for a way
+// that fails.
+UniqueFd openWay(int directoryFd, const RelativeItem& item);
 
 } // namespace platform::ConfinedLookup

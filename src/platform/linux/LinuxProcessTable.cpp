@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxProcessTable.h"
 
 #include "platform/PathString.h"
+#include "platform/linux/LinkTarget.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,10 +20,8 @@ namespace {
 
 constexpr std::string_view bundleExecutableDirectory = "/Contents/MacOS";
 constexpr std::string_view bundleExtension = ".app";
-// Room for the longest path the kernel reports at first; a longer one is read
-// again with more room rather than cut.
-constexpr std::size_t firstLinkBuffer = PATH_MAX;
-constexpr std::size_t largestLinkBuffer = 1024 * 1024;
+// The first argument is read as far as the longest path goes.
+constexpr std::size_t firstArgumentRoom = PATH_MAX;
 
 // What the kernel appends to the executable link of a process whose file has
 // been deleted.
@@ -31,33 +30,6 @@ constexpr std::string_view deletedMark = " (deleted)";
 struct DirectoryCloser {
     void operator()(DIR* directory) const { closedir(directory); }
 };
-
-std::optional<std::string> readLink(int directoryFd, const char* name)
-{
-    // Most links fit the stack buffer, read once; a longer one is read again
-    // with room to spare, never cut.
-    char first[firstLinkBuffer];
-    const ssize_t length = ::readlinkat(directoryFd, name, first, sizeof first);
-    if (length < 0) {
-        return std::nullopt;
-    }
-    if (static_cast<std::size_t>(length) < sizeof first) {
-        return std::string(first, static_cast<std::size_t>(length));
-    }
-    std::string buffer(2 * sizeof first, '\0');
-    while (buffer.size() <= largestLinkBuffer) {
-        const ssize_t longer = ::readlinkat(directoryFd, name, buffer.data(), buffer.size());
-        if (longer < 0) {
-            return std::nullopt;
-        }
-        if (static_cast<std::size_t>(longer) < buffer.size()) {
-            buffer.resize(static_cast<std::size_t>(longer));
-            return buffer;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    return std::nullopt;
-}
 
 long pidfdOpen(ProcessTable::ProcessId id)
 {
@@ -106,7 +78,7 @@ public:
         }
         const std::string cmdline = std::string(name_) + "/cmdline";
         const UniqueFd fd(::openat(procFd_, cmdline.c_str(), O_RDONLY | O_CLOEXEC));
-        char buffer[firstLinkBuffer];
+        char buffer[firstArgumentRoom];
         const ssize_t got = fd ? ::read(fd.get(), buffer, sizeof buffer) : -1;
         if (got <= 0) {
             return std::nullopt;
@@ -151,7 +123,7 @@ private:
     {
         if (!linkRead_) {
             const std::string exe = std::string(name_) + "/exe";
-            link_ = readLink(procFd_, exe.c_str());
+            link_ = LinkTarget::read(procFd_, exe.c_str());
             linkError_ = link_ ? 0 : errno;
             linkRead_ = true;
         }
@@ -171,7 +143,7 @@ private:
         }
         const std::string exe = std::string(name_) + "/exe";
         const UniqueFd file(::openat(procFd_, exe.c_str(), O_PATH | O_CLOEXEC));
-        const std::optional<std::string> link = readLink(procFd_, exe.c_str());
+        const std::optional<std::string> link = LinkTarget::read(procFd_, exe.c_str());
         // Signal 0 only asks whether the process lives; EPERM says it does,
         // and that it is not ours to signal.
         const bool signalled = pidfdSignal(pidfd.get(), 0);
@@ -197,7 +169,7 @@ private:
             return Signal::Gone;
         }
         const std::string exe = std::string(name_) + "/exe";
-        if (!executableLink() || readLink(procFd_, exe.c_str()) != executableLink()) {
+        if (!executableLink() || LinkTarget::read(procFd_, exe.c_str()) != executableLink()) {
             return Signal::Gone;
         }
         if (::kill(id_, SIGKILL) != 0) {

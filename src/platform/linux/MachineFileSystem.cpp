@@ -95,7 +95,8 @@ bool MachineFileSystem::isDirectory(const std::string& path) const
 }
 
 // The folders on the way are opened beneath the directory; the item itself
-// is then looked up as exists() looks it up, a final link followed.
+// is then looked up in the last of them as exists() looks it up, a final link
+// followed.
 bool MachineFileSystem::existsBeneath(const std::string& directory,
                                       const std::string& relativePath) const
 {
@@ -103,15 +104,13 @@ bool MachineFileSystem::existsBeneath(const std::string& directory,
     if (!item) {
         return false;
     }
-    if (!item->way.empty()) {
-        const UniqueFd folder = openPath(directory, O_PATH | O_DIRECTORY);
-        if (!folder ||
-            !ConfinedLookup::open(folder.get(), std::string(item->way), O_PATH | O_DIRECTORY,
-                                  ConfinedLookup::Confinement::Beneath)) {
-            return false;
-        }
+    if (item->way.empty()) {
+        return exists(PathString::appendingPathComponent(directory, relativePath));
     }
-    return exists(PathString::appendingPathComponent(directory, relativePath));
+    const UniqueFd way =
+        ConfinedLookup::openWay(openPath(directory, O_PATH | O_DIRECTORY).get(), *item);
+    struct stat status {};
+    return way && ::fstatat(way.get(), std::string(item->name).c_str(), &status, 0) == 0;
 }
 
 std::optional<std::string> MachineFileSystem::readFile(const std::string& path,

@@ -2,6 +2,8 @@
 
 #include "helper/HelperProtocol.h"
 #include "platform/PathString.h"
+#include "platform/linux/LinkTarget.h"
+#include "platform/linux/RegularFile.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -55,22 +56,6 @@ std::string resolved(const std::string& path)
     return real ? std::string(real.get()) : path;
 }
 
-std::optional<std::string> runningExecutable()
-{
-    std::string buffer(PATH_MAX, '\0');
-    for (;;) {
-        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0) {
-            return std::nullopt;
-        }
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            buffer.resize(static_cast<std::size_t>(length));
-            return buffer;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 bool isExecutable(const std::string& path)
 {
     return !path.empty() && ::access(path.c_str(), X_OK) == 0;
@@ -91,25 +76,6 @@ bool sendAll(int fd, const std::string& bytes)
         sent += static_cast<std::size_t>(done);
     }
     return true;
-}
-
-// Reads exactly size bytes unless the other side ends first.
-std::string receive(int fd, std::size_t size)
-{
-    std::string bytes(size, '\0');
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, size - filled);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
-    return bytes;
 }
 
 // Reads what is there; false at the end of the stream.
@@ -159,7 +125,7 @@ std::vector<std::string> helperEnvironment()
 
 std::string PkexecLauncher::helperBesideExecutable()
 {
-    const auto executable = runningExecutable();
+    const auto executable = LinkTarget::read(AT_FDCWD, "/proc/self/exe");
     if (!executable) {
         return {};
     }
@@ -272,8 +238,9 @@ PkexecLauncher::ask(const HelperProtocol::Request& request)
     }
     const int fd = helper_->channel.get();
     if (sendAll(fd, HelperProtocol::encodeRequest(HelperProtocol::wordsOf(request)))) {
-        if (const auto reply =
-                HelperProtocol::decodeReply(receive(fd, HelperProtocol::replySize))) {
+        // Fewer bytes than a reply, when the helper ends first, decode to none.
+        const auto bytes = RegularFile::readAll(fd, HelperProtocol::replySize);
+        if (const auto reply = bytes ? HelperProtocol::decodeReply(*bytes) : std::nullopt) {
             return *reply;
         }
     }
@@ -303,7 +270,7 @@ std::optional<PrivilegedLauncher::Failure> PkexecLauncher::startHelper()
     }
     UniqueFd errorsRead(errors[0]);
     UniqueFd errorsWrite(errors[1]);
-    const pid_t pid = spawnHelper(helperEnd.get(), errorsWrite.get());
+    const pid_t pid = spawnHelper(helperEnd.get(), errorsWrite.get(), direct);
     if (pid < 0) {
         return Failure::HelperFailed;
     }
@@ -332,7 +299,7 @@ std::optional<PrivilegedLauncher::Failure> PkexecLauncher::startHelper()
             break;
         }
     }
-    const std::string token = receive(ours.get(), HelperProtocol::readyToken.size());
+    const auto token = RegularFile::readAll(ours.get(), HelperProtocol::readyToken.size());
     if (token == HelperProtocol::readyToken) {
         helper_ = Helper{pid, std::move(ours)};
         return std::nullopt;
@@ -348,11 +315,11 @@ std::optional<PrivilegedLauncher::Failure> PkexecLauncher::startHelper()
     return failureOf(errorText, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
-// pkexec HELPER, or the helper itself as root, with one end of a socket pair
-// as its standard input and output and a pipe as its standard error.
-pid_t PkexecLauncher::spawnHelper(int channelEnd, int errorEnd) const
+// pkexec HELPER, or the helper itself when direct (we run as root), with one
+// end of a socket pair as its standard input and output and a pipe as its
+// standard error.
+pid_t PkexecLauncher::spawnHelper(int channelEnd, int errorEnd, bool direct) const
 {
-    const bool direct = configuration_.asRootRunDirectly && ::geteuid() == 0;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const bool prepared =

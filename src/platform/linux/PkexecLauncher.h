@@ -66,7 +66,7 @@ private:
 
     std::variant<std::int32_t, Failure> ask(const HelperProtocol::Request& request);
     std::optional<Failure> startHelper();
-    pid_t spawnHelper(int channelEnd, int errorEnd) const;
+    pid_t spawnHelper(int channelEnd, int errorEnd, bool direct) const;
     bool helperAlive();
     void dropHelper();
 

@@ -38,12 +38,18 @@ std::optional<std::string> readAll(int fd, std::size_t size)
 
 std::optional<std::string> contents(const UniqueFd& found, std::size_t maxBytes)
 {
+    UniqueFd opened;
+    return contents(found, maxBytes, opened);
+}
+
+std::optional<std::string> contents(const UniqueFd& found, std::size_t maxBytes, UniqueFd& opened)
+{
     struct stat status {};
-    const UniqueFd fd = reopen(found.get(), status);
-    if (!fd || static_cast<std::size_t>(status.st_size) > maxBytes) {
+    opened = reopen(found.get(), status);
+    if (!opened || static_cast<std::size_t>(status.st_size) > maxBytes) {
         return std::nullopt;
     }
-    return readAll(fd.get(), static_cast<std::size_t>(status.st_size));
+    return readAll(opened.get(), static_cast<std::size_t>(status.st_size));
 }
 
 } // namespace platform::RegularFile

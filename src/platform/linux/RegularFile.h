@@ -28,6 +28,9 @@ std::optional<std::string> readAll(int fd, std::size_t size);
 // The whole contents of what the O_PATH descriptor found, or none when it is
 // no regular file, cannot be read or is larger than maxBytes.
 std::optional<std::string> contents(const UniqueFd& found, std::size_t maxBytes);
+// The same, leaving the descriptor it read through in opened (invalid when it
+// opened none) for the caller to close with others of its own.
+std::optional<std::string> contents(const UniqueFd& found, std::size_t maxBytes, UniqueFd& opened);
 
 // A file of unknown length is read through a small buffer, a piece at a
 // time, to its end or to the cap, for as long as the consumer wants more.

@@ -1,13 +1,13 @@
 #include "platform/linux/TreeRemoval.h"
 
+#include "platform/linux/DirectoryRecords.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace platform {
@@ -19,15 +19,6 @@ using Deletion = FileSystem::Deletion;
 // before the walk says it changed.
 constexpr int rereadLimit = 2;
 constexpr std::size_t listingBufferSize = 32 * 1024;
-
-// The kernel's record for getdents64, which glibc 2.36 does not declare.
-struct LinuxDirent64 {
-    std::uint64_t inode;
-    std::int64_t offset;
-    unsigned short length;
-    unsigned char type;
-    char name[1];
-};
 
 Deletion deletionOf(int error)
 {
@@ -129,7 +120,7 @@ bool TreeRemoval::list(Folder& folder)
     if (folder.rereads > 0 && ::lseek(folder.fd.get(), 0, SEEK_SET) < 0) {
         return false;
     }
-    alignas(LinuxDirent64) char buffer[listingBufferSize];
+    char buffer[listingBufferSize];
     for (;;) {
         const long got = ::syscall(SYS_getdents64, folder.fd.get(), buffer, sizeof buffer);
         if (got < 0) {
@@ -138,13 +129,16 @@ bool TreeRemoval::list(Folder& folder)
         if (got == 0) {
             return true;
         }
-        for (long at = 0; at < got;) {
-            const auto* record = reinterpret_cast<const LinuxDirent64*>(buffer + at);
-            at += record->length;
-            const std::string_view entryName(record->name);
-            if (entryName != "." && entryName != "..") {
-                folder.pending.push_back({std::string(entryName), record->type});
+        DirectoryRecords records(std::string_view(buffer, static_cast<std::size_t>(got)));
+        while (const auto record = records.next()) {
+            if (record->name != "." && record->name != "..") {
+                folder.pending.push_back({std::string(record->name), record->type});
             }
+        }
+        // The rest of this piece cannot be read, so the folder is not known empty.
+        if (records.malformed()) {
+            errno = EIO;
+            return false;
         }
     }
 }

@@ -1,12 +1,12 @@
 #include "platform/linux/VolumeBundleWalk.h"
 
+#include "platform/linux/ConfinedLookup.h"
 #include "platform/linux/DirectoryRecords.h"
 #include "platform/linux/SharedWorkList.h"
 #include "platform/linux/UniqueFd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -31,11 +31,9 @@ constexpr std::string_view otherVolumesFolder = "Volumes";
 constexpr int piecesAtOneGo = 2;
 // The shared counter of folders is told this seldom, not at every folder.
 constexpr std::uint64_t progressStep = 64;
-constexpr int renameRetries = 8;
 
 // The link and mount rules of the walk, for every lookup it makes.
-constexpr __u64 confined =
-    RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
+constexpr auto confined = ConfinedLookup::Confinement::BeneathOnOwnMount;
 
 // A folder of the walk. Its path is kept as the chain of its parents' names,
 // so that the folders waiting to be read cost their own names and no more.
@@ -62,20 +60,6 @@ std::string macPath(const Folder& folder)
         --end;
     }
     return path;
-}
-
-UniqueFd openConfined(int directoryFd, const char* path, int flags)
-{
-    open_how how{};
-    how.flags = static_cast<__u64>(flags | O_NOFOLLOW | O_CLOEXEC);
-    how.resolve = confined;
-    long fd;
-    // The kernel answers EAGAIN when a rename raced the lookup; try again.
-    int attempts = 0;
-    do {
-        fd = ::syscall(SYS_openat2, directoryFd, path, &how, sizeof how);
-    } while (fd < 0 && errno == EAGAIN && ++attempts < renameRetries);
-    return UniqueFd(static_cast<int>(fd));
 }
 
 // What a folder that could not be opened says of the volume: gone, become a
@@ -173,7 +157,7 @@ private:
     UniqueFd open(const Folder& folder)
     {
         const std::string path = folder.depth == 0 ? "." : macPath(folder).substr(1);
-        UniqueFd fd = openConfined(rootFd_, path.c_str(), O_RDONLY | O_DIRECTORY);
+        UniqueFd fd = ConfinedLookup::open(rootFd_, path.c_str(), O_RDONLY | O_DIRECTORY, confined);
         if (fd && ++walked_ % progressStep == 0) {
             progress_.foldersWalked += progressStep;
         }
@@ -224,7 +208,8 @@ private:
     static bool holdsContents(int fd, const std::string& name)
     {
         const std::string contents = name + std::string(contentsFolder);
-        return static_cast<bool>(openConfined(fd, contents.c_str(), O_PATH | O_DIRECTORY));
+        return static_cast<bool>(
+            ConfinedLookup::open(fd, contents.c_str(), O_PATH | O_DIRECTORY, confined));
     }
 
     int rootFd_;

@@ -75,7 +75,9 @@ bool VolumeFileSystem::isDirectory(const std::string& path) const
 }
 
 // The folders on the way are opened beneath the directory; the item itself
-// is then looked up as exists() looks it up, a final link followed.
+// is then looked up in the last of them as exists() looks it up, a final link
+// followed: one that leads out of that folder is followed from the root, as
+// lookUp follows one out of a folder a scope found.
 bool VolumeFileSystem::existsBeneath(const std::string& directory,
                                      const std::string& relativePath) const
 {
@@ -83,15 +85,20 @@ bool VolumeFileSystem::existsBeneath(const std::string& directory,
     if (!item) {
         return false;
     }
-    if (!item->way.empty()) {
-        const std::optional<Found> folder = found(directory, true);
-        if (!folder ||
-            !ConfinedLookup::open(folder->fd, std::string(item->way), O_PATH | O_DIRECTORY,
-                                  ConfinedLookup::Confinement::Beneath)) {
-            return false;
-        }
+    const std::string path = PathString::appendingPathComponent(directory, relativePath);
+    if (item->way.empty()) {
+        return exists(path);
     }
-    return exists(PathString::appendingPathComponent(directory, relativePath));
+    const std::optional<Found> folder = found(directory, true);
+    const UniqueFd way = ConfinedLookup::openWay(folder ? folder->fd : -1, *item);
+    if (!way) {
+        return false;
+    }
+    if (ConfinedLookup::open(way.get(), std::string(item->name), O_PATH,
+                             ConfinedLookup::Confinement::Beneath)) {
+        return true;
+    }
+    return errno == EXDEV && exists(path);
 }
 
 // The item at the path (a folder, when asked for one), or none. Inside a
@@ -137,15 +144,12 @@ std::optional<std::string> VolumeFileSystem::readFile(const std::string& path,
 {
     LookupMemo* memo = LookupMemo::current(this);
     UniqueFd found = lookUp(path, O_PATH, memo);
-    struct stat status {};
-    UniqueFd fd = RegularFile::reopen(found.get(), status);
-    std::optional<std::string> contents;
-    if (fd && static_cast<std::size_t>(status.st_size) <= maxBytes) {
-        contents = RegularFile::readAll(fd.get(), static_cast<std::size_t>(status.st_size));
-    }
+    UniqueFd opened;
+    std::optional<std::string> contents = RegularFile::contents(found, maxBytes, opened);
+    // A scope closes the descriptors of its reads with the rest, together.
     if (memo) {
         memo->closeAtEnd(std::move(found));
-        memo->closeAtEnd(std::move(fd));
+        memo->closeAtEnd(std::move(opened));
     }
     return contents;
 }
@@ -221,7 +225,7 @@ BundleWalk::Outcome VolumeFileSystem::walkForBundles(BundleWalk::Progress& progr
     return VolumeBundleWalk::run(root_.get(), progress);
 }
 
-std::vector<std::string> VolumeFileSystem::homes() const
+std::vector<std::string> VolumeFileSystem::homeDirectories() const
 {
     std::vector<std::string> homes;
     for (const DirectoryEntry& entry : listDirectory(usersFolder)) {
@@ -238,11 +242,6 @@ std::vector<std::string> VolumeFileSystem::homes() const
     return homes;
 }
 
-std::vector<std::string> VolumeFileSystem::homeDirectories() const
-{
-    return homes();
-}
-
 // A "~" entry stands for each home in /Users; "~user" for that user's, when
 // the volume has that home.
 std::vector<std::string> VolumeFileSystem::expandTilde(const std::string& path) const
@@ -250,7 +249,7 @@ std::vector<std::string> VolumeFileSystem::expandTilde(const std::string& path) 
     if (path.empty() || path.front() != '~') {
         return {path};
     }
-    const std::vector<std::string> volumeHomes = homes();
+    const std::vector<std::string> volumeHomes = homeDirectories();
     if (path == "~" || PathString::hasPrefix(path, "~/")) {
         std::vector<std::string> expanded;
         for (const std::string& home : volumeHomes) {

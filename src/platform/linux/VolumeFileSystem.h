@@ -54,7 +54,6 @@ private:
     UniqueFd lookUp(const std::string& path, int flags, const LookupMemo* memo) const;
     std::optional<Found> found(const std::string& path, bool directory) const;
     std::optional<std::string> finderInfoAttribute(const std::string& path) const;
-    std::vector<std::string> homes() const;
 
     UniqueFd root_;
 };

@@ -136,6 +136,14 @@ bool Removal::sweep(const std::vector<std::string>& paths)
     }
     if (const auto asRoot = answered(privileged_.killProcessesUnder(paths))) {
         outcome_.processesLeft = asRoot->processesLeft;
+        if (asRoot->refused) {
+            // Root swept only under the findings it took again itself and
+            // cannot say what runs from the others. A second look as the user
+            // no longer counts what root killed; what nobody could look at may
+            // still run.
+            const HXProcessSweep::Outcome again = HXProcessSweep::sweep(paths);
+            outcome_.processesLeft = std::max<std::size_t>(again.processesLeft, again.needsRoot);
+        }
         return true;
     }
     // Nobody could look at what the user could not: it may still run.

@@ -29,7 +29,8 @@
 //    is no finding), which it also logs; otherwise for unload launchctl's wait
 //    status (waitpid's encoding), or noLaunchControl (-2) where the system has
 //    none; for the two deletes the Deletion's code (deletionCode); for kill how
-//    many of those processes still run afterwards.
+//    many of those processes still run afterwards. A kill of which some
+//    findings are refused still kills under the others, and answers refused.
 // 4. Bytes that do not form a list of strings end the helper (exit 2). So does
 //    the end of its input (exit 0): the removal is over.
 //

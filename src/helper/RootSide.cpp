@@ -72,7 +72,10 @@ std::int32_t RootSide::answer(const HelperProtocol::Request& request)
                 refuse({Operation::Kill, {}, {finding}}, "not a finding");
             }
         }
-        return kill(accepted);
+        // Root cannot say what still runs from a path it would not take: a
+        // count for the rest alone would read as nothing left there.
+        const std::int32_t left = kill(accepted);
+        return accepted.size() == request.paths.size() ? left : HelperProtocol::refused;
     }
     }
     return HelperProtocol::refused;

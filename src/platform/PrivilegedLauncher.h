@@ -43,7 +43,9 @@ public:
         int waitStatus = 0; // waitpid's encoding: exit code c gives c * 256
     };
     struct Sweep {
-        bool refused = false;          // a path given is no finding: nothing killed
+        // A path given is no finding; those that are were swept, but then
+        // processesLeft counts nothing.
+        bool refused = false;
         std::size_t processesLeft = 0; // under a finding and still running afterwards
     };
 

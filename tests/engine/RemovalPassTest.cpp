@@ -4,6 +4,7 @@
 
 #include "ChildProcess.h"
 #include "RemovalDoubles.h"
+#include "ScriptedProcessTable.h"
 #include "WireLurkerScan/HXRemovalPass.h"
 #include "WireLurkerScan/HXWireLurkerScan.h"
 #include "support/RootedTree.h"
@@ -315,6 +316,43 @@ TEST_F(RemovalPass, AServingRootSideSweepsAsWellAndWhatStillRunsFailsTheRemoval)
                                                  request("kill", "/usr/bin/globalupdate")}));
         EXPECT_EQ(outcome.processesLeft, stillRunning);
         EXPECT_EQ(outcome.succeeded(), stillRunning == 0);
+    }
+}
+
+// Another user's process runs from a bundle the user deleted himself. Root no
+// longer finds the bundle infected and refuses it: its answer says nothing of
+// that process, and a second look as the user still meets it.
+TEST_F(RemovalPass, AProcessLeftUnderAFindingRootRefusedFailsTheRemoval)
+{
+    using Signal = platform::ProcessTable::Process::Signal;
+    const std::string bundle = tree.path("/Applications/Game.app");
+    const std::string executable = bundle + "/Contents/MacOS/Game";
+    struct Case {
+        const char* what;
+        ScriptedProcess process;
+    };
+    const Case cases[] = {
+        {"unseen", {std::nullopt, false, std::nullopt, Signal::Ended, executable}},
+        {"seen, not permitted", {std::nullopt, true, executable, Signal::NotPermitted}},
+    };
+    for (const Case& scripted : cases) {
+        for (const bool refused : {false, true}) {
+            ScriptedTable table;
+            table.ids = {7};
+            table.processes = {{7, scripted.process}};
+            const Service<platform::ProcessTable>::Scoped useTable(table);
+            privileged.requests.clear();
+            privileged.sweepAnswer = {refused, 0};
+            tree.makeDirectory("/Applications/Game.app/Contents/MacOS");
+            const ScanResult results = found({{"apps", {"/Applications/Game.app"}}});
+            const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&results);
+            EXPECT_EQ(privileged.requests,
+                      std::vector<CommandLineWords>{request("kill", "/Applications/Game.app")})
+                << scripted.what;
+            EXPECT_TRUE(outcome.remaining.empty()) << scripted.what;
+            EXPECT_EQ(outcome.processesLeft, refused ? 1u : 0u) << scripted.what;
+            EXPECT_EQ(outcome.succeeded(), !refused) << scripted.what;
+        }
     }
 }
 

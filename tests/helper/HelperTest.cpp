@@ -129,7 +129,7 @@ TEST(Helper, SaysItIsReadyRefusesWhatIsNoRequestAndEndsWithItsInput)
     // Two requests in one write are answered in order.
     helper.send(HelperProtocol::encodeRequest({"kill", "/etc"}) +
                 HelperProtocol::encodeRequest({"unload", "/etc/shadow"}));
-    EXPECT_EQ(HelperProtocol::decodeReply(helper.receive(4)), 0); // no finding: nothing to kill
+    EXPECT_EQ(HelperProtocol::decodeReply(helper.receive(4)), refused); // no finding
     EXPECT_EQ(HelperProtocol::decodeReply(helper.receive(4)), refused);
     EXPECT_EQ(helper.exitCode(), 0);
 }
@@ -190,7 +190,8 @@ TEST(Helper, DeletesOnlyFindingsOfTheVolumeItIsGiven)
 // This machine's findings, on a tmpfs over /usr/local and over root's home in
 // a namespace of the test's own. "~" is the home of the user pkexec names,
 // whatever HOME says; a process is killed only when root finds it runs from
-// a finding.
+// a finding. A kill with a path that is no finding still kills under the
+// others, and answers refused: root cannot count what runs from that path.
 TEST(Helper, OnThisMachineTakesTheListedPathsTheCallersHomeAndProcessesRunningFromThem)
 {
     const auto result = inPrivateMountNamespace([] {
@@ -205,8 +206,9 @@ TEST(Helper, OnThisMachineTakesTheListedPathsTheCallersHomeAndProcessesRunningFr
         HelperRun helper({"PKEXEC_UID=0", "HOME=/usr/local"});
         const bool ready = helper.ready();
         const bool found =
-            helper.ask({"kill", "/usr/local/machook/", "/usr/local/elsewhere"}) == 0 &&
-            fromFinding.killedWithin() && fromElsewhere.running();
+            helper.ask({"kill", "/usr/local/machook/", "/usr/local/elsewhere"}) == refused &&
+            fromFinding.killedWithin() && fromElsewhere.running() &&
+            helper.ask({"kill", "/usr/local/machook/"}) == 0 && fromElsewhere.running();
         const bool removed =
             helper.ask({"remove", "/usr/local/machook/"}) == code(Deletion::Removed) &&
             helper.ask({"remove", "~/Library/Caches/com.maiyadi.appinstaller/"}) == refused &&

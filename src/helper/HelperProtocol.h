@@ -42,7 +42,8 @@ namespace HelperProtocol {
 inline constexpr std::string_view readyToken = "WLH2";
 inline constexpr std::size_t replySize = 4;
 
-// A kill carries every finding of a scan; nothing larger is ever needed.
+// Nothing but a kill comes near these: it carries a scan's findings, in as
+// many requests as they need (killParts).
 inline constexpr std::uint32_t maximumStrings = 256;
 inline constexpr std::uint32_t maximumRequestBytes = 1024 * 1024;
 
@@ -63,6 +64,11 @@ std::vector<std::string> wordsOf(const Request& request);
 std::optional<Request> requestOf(const std::vector<std::string>& words);
 
 std::string encodeRequest(const std::vector<std::string>& words);
+
+// The findings, in order, cut into the fewest parts of which each makes a kill
+// request within the limits. (A finding too long for any request would go
+// alone in its part; no path comes near that.)
+std::vector<std::vector<std::string>> killParts(const std::vector<std::string>& findings);
 
 struct Decoded {
     enum class State { Complete, NeedMore, Invalid };

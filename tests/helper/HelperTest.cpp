@@ -143,6 +143,21 @@ TEST(Helper, EndsAtBytesThatAreNoRequest)
     EXPECT_EQ(helper.exitCode(), 2);
 }
 
+// A kill as long as a request may be is answered; one string more ends the helper.
+TEST(Helper, TakesAKillAtTheLimitOfStringsAndEndsPastIt)
+{
+    HelperRun helper;
+    ASSERT_TRUE(helper.ready());
+    // A listed path: a finding whether or not it is there, so nothing is logged.
+    std::vector<std::string> kill(HelperProtocol::maximumStrings, "/usr/bin/globalupdate");
+    kill.front() = "kill";
+    EXPECT_EQ(helper.ask(kill), 0);
+    kill.push_back("/usr/bin/globalupdate");
+    helper.send(HelperProtocol::encodeRequest(kill));
+    EXPECT_EQ(helper.receive(4), "");
+    EXPECT_EQ(helper.exitCode(), 2);
+}
+
 // On a volume the helper takes what a scan of that volume would report, and
 // nothing else, and never a volume that is a link. A scan of every
 // application reports an infected bundle wherever it lies, but on the

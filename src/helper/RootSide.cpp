@@ -9,8 +9,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-
 using platform::FileSystem;
 using platform::ProcessTable;
 using Operation = HelperProtocol::Request::Operation;
@@ -32,13 +30,6 @@ std::string printable(const std::vector<std::string>& words)
         }
     }
     return line;
-}
-
-bool liesUnderAny(std::string_view location, const std::vector<std::string>& findings)
-{
-    return std::any_of(findings.begin(), findings.end(), [&](const std::string& finding) {
-        return HXProcessSweep::liesUnder(location, finding);
-    });
 }
 
 } // namespace
@@ -129,11 +120,11 @@ std::int32_t RootSide::kill(const std::vector<std::string>& findings)
         }
         const auto process = table.open(id);
         const auto seen = process ? process->executablePath() : std::nullopt;
-        if (!seen || !liesUnderAny(HXProcessSweep::withoutDeletedMark(*seen), findings)) {
+        if (!seen || !HXProcessSweep::liesUnderAny(HXProcessSweep::withoutDeletedMark(*seen), findings)) {
             continue;
         }
         const auto pinned = process->pinnedExecutablePath();
-        if (!pinned || !liesUnderAny(*pinned, findings)) {
+        if (!pinned || !HXProcessSweep::liesUnderAny(*pinned, findings)) {
             continue;
         }
         using Signal = ProcessTable::Process::Signal;

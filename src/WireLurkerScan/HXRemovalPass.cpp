@@ -148,8 +148,7 @@ bool Removal::sweep(const std::vector<std::string>& paths)
     const std::vector<std::string> findings = eachOnce(paths);
     const HXProcessSweep::Outcome asUser = HXProcessSweep::sweep(findings);
     outcome_.processesLeft = asUser.processesLeft;
-    if (findings.empty() || !mayAskForRights() ||
-        !(asUser.needsRoot || privileged_.isServing())) {
+    if (findings.empty() || !mayAskForRights() || !(asUser.needsRoot || privileged_.isServing())) {
         return true;
     }
     const auto asRoot = sweepAsRoot(findings);
@@ -164,8 +163,8 @@ bool Removal::sweep(const std::vector<std::string>& paths)
         // say what runs from the others. A second look as the user no longer
         // counts what root killed; what nobody could look at may still run.
         const HXProcessSweep::Outcome again = HXProcessSweep::sweep(findings);
-        outcome_.processesLeft = std::max<std::size_t>(
-            {asRoot->processesLeft, again.processesLeft, again.needsRoot});
+        outcome_.processesLeft =
+            std::max<std::size_t>({asRoot->processesLeft, again.processesLeft, again.needsRoot});
     }
     return true;
 }

@@ -120,7 +120,8 @@ std::int32_t RootSide::kill(const std::vector<std::string>& findings)
         }
         const auto process = table.open(id);
         const auto seen = process ? process->executablePath() : std::nullopt;
-        if (!seen || !HXProcessSweep::liesUnderAny(HXProcessSweep::withoutDeletedMark(*seen), findings)) {
+        if (!seen ||
+            !HXProcessSweep::liesUnderAny(HXProcessSweep::withoutDeletedMark(*seen), findings)) {
             continue;
         }
         const auto pinned = process->pinnedExecutablePath();

@@ -393,7 +393,8 @@ TEST_F(RemovalPass, ManyFindingsGoToRootInPartsThatFitAndTheirAnswersCombine)
         ASSERT_EQ(privileged.requests.size(), scripted.answers.size());
         std::vector<std::string> asked;
         for (const CommandLineWords& words : privileged.requests) {
-            const auto decoded = HelperProtocol::decodeRequest(HelperProtocol::encodeRequest(words));
+            const auto decoded =
+                HelperProtocol::decodeRequest(HelperProtocol::encodeRequest(words));
             EXPECT_EQ(decoded.state, HelperProtocol::Decoded::State::Complete);
             asked.insert(asked.end(), words.begin() + 1, words.end());
         }

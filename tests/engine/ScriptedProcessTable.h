@@ -69,4 +69,3 @@ private:
         ScriptedProcess process_;
     };
 };
-

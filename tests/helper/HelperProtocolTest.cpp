@@ -87,8 +87,8 @@ TEST(HelperProtocol, KillPartsKeepEveryFindingInOrderInTheFewestRequestsThatFit)
         return HelperProtocol::decodeRequest(HelperProtocol::encodeRequest(words)).state;
     };
     const std::size_t most = HelperProtocol::maximumStrings - 1;
-    const std::pair<std::size_t, std::size_t> cases[] = {
-        {0, 10}, {1, 10}, {most, 10}, {most + 1, 10}, {600, 10}, {200, 8192}};
+    const std::pair<std::size_t, std::size_t> cases[] = {{0, 10},        {1, 10},   {most, 10},
+                                                         {most + 1, 10}, {600, 10}, {200, 8192}};
     for (const auto& [count, length] : cases) {
         std::vector<std::string> findings;
         for (std::size_t i = 0; i < count; ++i) {

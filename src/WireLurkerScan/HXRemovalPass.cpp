@@ -1,6 +1,7 @@
 #include "WireLurkerScan/HXRemovalPass.h"
 
 #include "WireLurkerScan/HXProcessSweep.h"
+#include "WireLurkerScan/HXWireLurkerScan.h"
 #include "helper/HelperProtocol.h"
 #include "platform/Launcher.h"
 #include "platform/PathString.h"
@@ -16,7 +17,6 @@ namespace PathString = platform::PathString;
 
 namespace {
 
-constexpr std::string_view launchDaemonSuffix = ".plist";
 constexpr std::string_view noLaunchControlLine = "unload: no launch control on this system";
 
 void log(std::string_view line)
@@ -217,7 +217,8 @@ HXRemovalPass::Outcome HXRemovalPass::run(const ScanResult* results)
     } else {
         Removal removal(outcome);
         const bool wentThrough = std::all_of(paths.begin(), paths.end(), [&](const auto& path) {
-            return (!PathString::hasSuffix(path, launchDaemonSuffix) || removal.unload(path)) &&
+            return (!PathString::hasSuffix(path, HXWireLurkerScan::launchDaemonSuffix) ||
+                    removal.unload(path)) &&
                    removal.remove(path);
         });
         if (wentThrough) {

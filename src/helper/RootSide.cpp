@@ -1,6 +1,7 @@
 #include "helper/RootSide.h"
 
 #include "WireLurkerScan/HXProcessSweep.h"
+#include "WireLurkerScan/HXRemovalPass.h"
 #include "helper/CleanRun.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessTable.h"
@@ -74,10 +75,10 @@ std::int32_t RootSide::answer(const HelperProtocol::Request& request)
 
 std::int32_t RootSide::unload(const std::string& path)
 {
-    if (::access(launchControl, F_OK) != 0) {
+    if (::access(HXRemovalPass::launchControl, F_OK) != 0) {
         return HelperProtocol::noLaunchControl;
     }
-    return CleanRun::run({launchControl, "unload", path});
+    return CleanRun::run({HXRemovalPass::launchControl, "unload", path});
 }
 
 std::int32_t RootSide::remove(const FileSystem& fileSystem, const std::string& path)

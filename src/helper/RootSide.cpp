@@ -2,10 +2,10 @@
 
 #include "WireLurkerScan/HXProcessSweep.h"
 #include "WireLurkerScan/HXRemovalPass.h"
+#include "WireLurkerScan/HXVolumeRemoval.h"
 #include "helper/CleanRun.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessTable.h"
-#include "platform/Service.h"
 #include "platform/SystemLog.h"
 
 #include <unistd.h>
@@ -87,23 +87,15 @@ std::int32_t RootSide::remove(const FileSystem& fileSystem, const std::string& p
 }
 
 // The volume is whatever directory the caller names, but not a link to one,
-// and only its findings go, looked up inside it.
+// and only its findings go, looked up inside it: the checks of the
+// administrator's own remove-from-volume too.
 std::int32_t RootSide::removeFromVolume(const std::string& volume, const std::string& path)
 {
-    const HelperProtocol::Request request{Operation::RemoveFromVolume, volume, {path}};
-    if (volume.empty() || volume.front() != '/') {
-        return refuse(request, "the volume is no absolute path");
+    const auto checked = HXVolumeRemoval::removeChecked(volume, path, findings_);
+    if (!checked.deletion) {
+        return refuse({Operation::RemoveFromVolume, volume, {path}}, checked.whyRefused);
     }
-    std::string whyNot;
-    const auto rooted = FileSystem::rootedAt(volume, whyNot, FileSystem::RootLink::Refuse);
-    if (!rooted) {
-        return refuse(request, "the volume: " + whyNot);
-    }
-    const platform::Service<FileSystem>::Scoped onTheVolume(*rooted);
-    if (!findings_.isFinding(path, volume)) {
-        return refuse(request, "not a finding of the volume");
-    }
-    return remove(*rooted, path);
+    return HelperProtocol::deletionCode(*checked.deletion);
 }
 
 // The user could not look at these processes: root reads each executable

@@ -43,7 +43,6 @@ HXAllApplications::Outcome HXAllApplications::scan(const std::vector<std::string
             HXWireLurkerScan::isInfected(bundle)) {
             outcome.infected.push_back(bundle);
         }
-        ++outcome.bundlesTested;
         ++progress.bundlesTested;
     }
     std::sort(outcome.infected.begin(), outcome.infected.end());

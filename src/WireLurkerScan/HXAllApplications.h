@@ -15,13 +15,13 @@ public:
     struct Outcome {
         // The infected bundles, the registry's among them: sorted, each once.
         std::vector<std::string> infected;
-        std::uint64_t bundlesTested = 0;
         std::uint64_t foldersUnreadable = 0;
         std::uint64_t foldersTooDeep = 0;
     };
 
     // registryInfected is what the scan found among the registry's
-    // applications: those are not tested again.
+    // applications: those are not tested again. progress counts the bundles
+    // tested as they are.
     static Outcome scan(const std::vector<std::string>& registryInfected,
                         platform::BundleWalk::Progress& progress);
 };

@@ -12,9 +12,7 @@ namespace PathString = platform::PathString;
 
 namespace {
 
-constexpr std::string_view launchDaemonSuffix = ".plist";
 constexpr std::string_view bundleSuffix = ".app";
-constexpr std::string_view otherVolumesPrefix = "/Volumes/";
 
 bool samePlace(std::string_view a, std::string_view b)
 {
@@ -33,7 +31,8 @@ bool HXFindingCheck::isListedLaunchDaemon(std::string_view path)
 {
     return std::any_of(HXWireLurkerScan::maliciousPaths.begin(),
                        HXWireLurkerScan::maliciousPaths.end(), [&](std::string_view listed) {
-                           return PathString::hasSuffix(listed, launchDaemonSuffix) &&
+                           return PathString::hasSuffix(listed,
+                                                        HXWireLurkerScan::launchDaemonSuffix) &&
                                   listed == path;
                        });
 }
@@ -81,7 +80,7 @@ bool HXFindingCheck::isInfectedApplication(const std::string& path, const std::s
 bool HXFindingCheck::couldBeScanned(const std::string& bundle, const std::string& key)
 {
     if (platform::Service<platform::FileSystem>::current().isRooted()) {
-        return !PathString::hasPrefix(bundle, otherVolumesPrefix);
+        return !PathString::hasPrefix(bundle, HXWireLurkerScan::otherVolumesPrefix);
     }
     auto registry = registries_.find(key);
     if (registry == registries_.end()) {

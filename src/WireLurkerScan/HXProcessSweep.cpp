@@ -13,13 +13,6 @@ namespace {
 
 constexpr std::string_view deletedMark = " (deleted)";
 
-bool liesUnderAny(std::string_view location, const std::vector<std::string>& findings)
-{
-    return std::any_of(findings.begin(), findings.end(), [&](const std::string& finding) {
-        return HXProcessSweep::liesUnder(location, finding);
-    });
-}
-
 } // namespace
 
 HXProcessSweep::Outcome HXProcessSweep::sweep(const std::vector<std::string>& findings)
@@ -100,4 +93,11 @@ bool HXProcessSweep::liesUnder(std::string_view location, std::string_view findi
     }
     return location == place || (PathString::hasPrefix(location, place) &&
                                  location.size() > place.size() && location[place.size()] == '/');
+}
+
+bool HXProcessSweep::liesUnderAny(std::string_view location,
+                                  const std::vector<std::string>& findings)
+{
+    return std::any_of(findings.begin(), findings.end(),
+                       [&](const std::string& finding) { return liesUnder(location, finding); });
 }

@@ -44,4 +44,6 @@ public:
     // Whether a location is the finding or lies inside it; trailing "/" of
     // the finding do not count.
     static bool liesUnder(std::string_view location, std::string_view finding);
+    // Whether it lies so under one of the findings.
+    static bool liesUnderAny(std::string_view location, const std::vector<std::string>& findings);
 };

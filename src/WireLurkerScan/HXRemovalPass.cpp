@@ -1,12 +1,15 @@
 #include "WireLurkerScan/HXRemovalPass.h"
 
 #include "WireLurkerScan/HXProcessSweep.h"
+#include "WireLurkerScan/HXWireLurkerScan.h"
+#include "helper/HelperProtocol.h"
 #include "platform/Launcher.h"
 #include "platform/PathString.h"
 #include "platform/Service.h"
 #include "platform/SystemLog.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 using platform::PrivilegedLauncher;
 using platform::Service;
@@ -14,12 +17,24 @@ namespace PathString = platform::PathString;
 
 namespace {
 
-constexpr std::string_view launchDaemonSuffix = ".plist";
 constexpr std::string_view noLaunchControlLine = "unload: no launch control on this system";
 
 void log(std::string_view line)
 {
     Service<platform::SystemLog>::current().log(line);
+}
+
+// A path met under two keys is one finding.
+std::vector<std::string> eachOnce(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> once;
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& path : paths) {
+        if (seen.insert(path).second) {
+            once.push_back(path);
+        }
+    }
+    return once;
 }
 
 // One removal's steps, and what the removal learns on the way: whether the
@@ -38,6 +53,7 @@ public:
     bool sweep(const std::vector<std::string>& paths);
 
 private:
+    std::optional<PrivilegedLauncher::Sweep> sweepAsRoot(const std::vector<std::string>& findings);
     bool mayAskForRights() const { return !outcome_.privilegedFailure; }
     // The answer, or none after noting why the privileged side gave none.
     template <class Answer>
@@ -129,18 +145,45 @@ bool Removal::remove(const std::string& path)
 // finding that it could not kill or could not look at.
 bool Removal::sweep(const std::vector<std::string>& paths)
 {
-    const HXProcessSweep::Outcome asUser = HXProcessSweep::sweep(paths);
+    const std::vector<std::string> findings = eachOnce(paths);
+    const HXProcessSweep::Outcome asUser = HXProcessSweep::sweep(findings);
     outcome_.processesLeft = asUser.processesLeft;
-    if (paths.empty() || !mayAskForRights() || !(asUser.needsRoot || privileged_.isServing())) {
+    if (findings.empty() || !mayAskForRights() || !(asUser.needsRoot || privileged_.isServing())) {
         return true;
     }
-    if (const auto asRoot = answered(privileged_.killProcessesUnder(paths))) {
-        outcome_.processesLeft = asRoot->processesLeft;
-        return true;
+    const auto asRoot = sweepAsRoot(findings);
+    if (!asRoot) {
+        // Nobody could look at what the user could not: it may still run.
+        outcome_.processesLeft = std::max<std::size_t>(outcome_.processesLeft, asUser.needsRoot);
+        return outcome_.status != HXRemovalPass::Outcome::Status::AuthorizationRefused;
     }
-    // Nobody could look at what the user could not: it may still run.
-    outcome_.processesLeft = std::max<std::size_t>(outcome_.processesLeft, asUser.needsRoot);
-    return outcome_.status != HXRemovalPass::Outcome::Status::AuthorizationRefused;
+    outcome_.processesLeft = asRoot->processesLeft;
+    if (asRoot->refused) {
+        // Root swept only under the findings it took again itself and cannot
+        // say what runs from the others. A second look as the user no longer
+        // counts what root killed; what nobody could look at may still run.
+        const HXProcessSweep::Outcome again = HXProcessSweep::sweep(findings);
+        outcome_.processesLeft =
+            std::max<std::size_t>({asRoot->processesLeft, again.processesLeft, again.needsRoot});
+    }
+    return true;
+}
+
+// A request for each part of the findings that the helper takes at once: the
+// parts' counts add up, and one part refused makes the whole refused.
+std::optional<PrivilegedLauncher::Sweep>
+Removal::sweepAsRoot(const std::vector<std::string>& findings)
+{
+    PrivilegedLauncher::Sweep whole;
+    for (const std::vector<std::string>& part : HelperProtocol::killParts(findings)) {
+        const auto asRoot = answered(privileged_.killProcessesUnder(part));
+        if (!asRoot) {
+            return std::nullopt;
+        }
+        whole.refused = whole.refused || asRoot->refused;
+        whole.processesLeft += asRoot->processesLeft;
+    }
+    return whole;
 }
 
 } // namespace
@@ -174,7 +217,8 @@ HXRemovalPass::Outcome HXRemovalPass::run(const ScanResult* results)
     } else {
         Removal removal(outcome);
         const bool wentThrough = std::all_of(paths.begin(), paths.end(), [&](const auto& path) {
-            return (!PathString::hasSuffix(path, launchDaemonSuffix) || removal.unload(path)) &&
+            return (!PathString::hasSuffix(path, HXWireLurkerScan::launchDaemonSuffix) ||
+                    removal.unload(path)) &&
                    removal.remove(path);
         });
         if (wentThrough) {
@@ -182,10 +226,8 @@ HXRemovalPass::Outcome HXRemovalPass::run(const ScanResult* results)
         }
         Service<PrivilegedLauncher>::current().endRemoval();
     }
-    for (const std::string& path : paths) {
-        if (std::find(outcome.remaining.begin(), outcome.remaining.end(), path) ==
-                outcome.remaining.end() &&
-            isLeft(path)) {
+    for (const std::string& path : eachOnce(paths)) {
+        if (isLeft(path)) {
             outcome.remaining.push_back(path);
         }
     }

@@ -1,5 +1,6 @@
 #include "WireLurkerScan/HXVolumeRemoval.h"
 
+#include "WireLurkerScan/HXFindingCheck.h"
 #include "platform/Service.h"
 
 HXVolumeRemoval::Outcome HXVolumeRemoval::run(const ScanResult& results,
@@ -23,4 +24,26 @@ HXVolumeRemoval::Outcome HXVolumeRemoval::run(const ScanResult& results,
         }
     }
     return outcome;
+}
+
+// The volume's path must not depend on the working directory: the helper's is
+// not the caller's.
+HXVolumeRemoval::CheckedDeletion HXVolumeRemoval::removeChecked(const std::string& volume,
+                                                                const std::string& path,
+                                                                HXFindingCheck& findings)
+{
+    using platform::FileSystem;
+    if (volume.empty() || volume.front() != '/') {
+        return {std::nullopt, "the volume is no absolute path"};
+    }
+    std::string whyNot;
+    const auto rooted = FileSystem::rootedAt(volume, whyNot, FileSystem::RootLink::Refuse);
+    if (!rooted) {
+        return {std::nullopt, "the volume: " + whyNot};
+    }
+    const platform::Service<FileSystem>::Scoped onTheVolume(*rooted);
+    if (!findings.isFinding(path, volume)) {
+        return {std::nullopt, "not a finding of the volume"};
+    }
+    return {rooted->remove(path), {}};
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class HXFindingCheck;
+
 // The removal of a scan's findings from a Mac volume examined offline. Nothing
 // on the volume runs here, so there is nothing to unload and no process to
 // kill: each finding is deleted inside the volume, following no link, and the
@@ -36,4 +38,15 @@ public:
     // user may not delete goes to the privileged deletion, until that once
     // gives none: after a refused dialog no further one is asked for.
     static Outcome run(const ScanResult& results, const PrivilegedDeletion& privileged);
+
+    // One finding deleted with an administrator's rights, by the helper or by
+    // hand: only a finding (judged by findings) of the volume whose root
+    // directory is volume, an absolute path that is not itself a link; looked
+    // up and deleted inside it, confined. Anything else is refused, with why.
+    struct CheckedDeletion {
+        std::optional<Deletion> deletion; // none: refused
+        std::string whyRefused;
+    };
+    static CheckedDeletion removeChecked(const std::string& volume, const std::string& path,
+                                         HXFindingCheck& findings);
 };

@@ -51,8 +51,6 @@ const std::array<std::string_view, 4> HXWireLurkerScan::suspiciousPaths = {
 
 namespace {
 
-constexpr std::string_view otherVolumesPrefix = "/Volumes/";
-
 struct URLArrayDeleter {
     void operator()(platform::ApplicationURLArray* array) const { delete array; }
 };

@@ -21,6 +21,10 @@ class HXWireLurkerScan {
 public:
     static const std::array<std::string_view, 20> maliciousPaths;
     static const std::array<std::string_view, 4> suspiciousPaths;
+    // How a launch daemon's property list, of those lists, ends.
+    static constexpr std::string_view launchDaemonSuffix = ".plist";
+    // Where a Mac mounts its other disks: nothing there is the scanned disk's.
+    static constexpr std::string_view otherVolumesPrefix = "/Volumes/";
 
     // Tests both lists and every registered application, calling the handler
     // (when given) as each of the three stages begins; pauses one second after

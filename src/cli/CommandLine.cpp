@@ -24,7 +24,7 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments
         }
     }
     if (arguments.front() == removeFromVolumeCommand) {
-        // Only the tool calls this, always in this one form.
+        // One form only: it is a step, not a scan.
         if (arguments.size() != 4 || arguments[1] != "--root" || arguments[2].empty() ||
             arguments[3].empty()) {
             return fail(std::string("usage: ") + removeFromVolumeCommand + " --root DIR PATH");

@@ -11,9 +11,8 @@ struct CommandLine {
         Scan,
         Help,
         Version,
-        // The tool's own privileged step of an offline removal: one finding,
-        // deleted inside the volume the same confined way. Run only by the
-        // tool itself, through the privileged launcher.
+        // An administrator's step of an offline removal by hand: one finding,
+        // deleted inside the volume with the helper's own checks.
         RemoveFromVolume,
     };
 

@@ -270,25 +270,19 @@ int runScan(const CommandLine& commandLine)
     return failure ? failedForWantOfRights(*failure) : status;
 }
 
-// One finding of a Mac volume, deleted by an administrator the way the helper
-// deletes it: only a finding of that volume, inside it, confined; and never
-// in a volume that is a link. The exit code is the report.
+// One finding of a Mac volume, deleted by an administrator by hand with the
+// helper's own checks. The exit code is the report.
 int runRemoveFromVolume(const CommandLine& commandLine)
 {
-    std::string whyNot;
-    const std::unique_ptr<FileSystem> volume =
-        FileSystem::rootedAt(commandLine.roots.front(), whyNot, FileSystem::RootLink::Refuse);
-    if (!volume) {
-        std::cerr << "wirelurker-cli: --root " << commandLine.roots.front() << ": " << whyNot
-                  << '\n';
+    HXFindingCheck findings;
+    const auto checked =
+        HXVolumeRemoval::removeChecked(commandLine.roots.front(), commandLine.finding, findings);
+    if (!checked.deletion) {
+        std::cerr << "wirelurker-cli: --root " << commandLine.roots.front() << ", "
+                  << commandLine.finding << ": " << checked.whyRefused << '\n';
         return DeletionStatus::exitCodeOf(FileSystem::Deletion::Refused);
     }
-    const Service<FileSystem>::Scoped onTheVolume(*volume);
-    if (!HXFindingCheck().isFinding(commandLine.finding, commandLine.roots.front())) {
-        std::cerr << "wirelurker-cli: " << commandLine.finding << ": not a finding\n";
-        return DeletionStatus::exitCodeOf(FileSystem::Deletion::Refused);
-    }
-    return DeletionStatus::exitCodeOf(volume->remove(commandLine.finding));
+    return DeletionStatus::exitCodeOf(*checked.deletion);
 }
 
 } // namespace

@@ -108,6 +108,25 @@ std::string encodeRequest(const std::vector<std::string>& words)
     return out;
 }
 
+std::vector<std::vector<std::string>> killParts(const std::vector<std::string>& findings)
+{
+    const std::size_t emptyKill = encodeRequest(wordsOf({Operation::Kill, {}, {}})).size();
+    std::vector<std::vector<std::string>> parts;
+    std::size_t bytes = 0;
+    for (const std::string& finding : findings) {
+        const std::size_t more = sizeof(std::uint32_t) + finding.size();
+        // The operation's name is one of the strings.
+        if (parts.empty() || parts.back().size() + 1 >= maximumStrings ||
+            bytes + more > maximumRequestBytes) {
+            parts.emplace_back();
+            bytes = emptyKill;
+        }
+        parts.back().push_back(finding);
+        bytes += more;
+    }
+    return parts;
+}
+
 Decoded decodeRequest(std::string_view bytes)
 {
     Decoded decoded;

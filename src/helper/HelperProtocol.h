@@ -29,7 +29,8 @@
 //    is no finding), which it also logs; otherwise for unload launchctl's wait
 //    status (waitpid's encoding), or noLaunchControl (-2) where the system has
 //    none; for the two deletes the Deletion's code (deletionCode); for kill how
-//    many of those processes still run afterwards.
+//    many of those processes still run afterwards. A kill of which some
+//    findings are refused still kills under the others, and answers refused.
 // 4. Bytes that do not form a list of strings end the helper (exit 2). So does
 //    the end of its input (exit 0): the removal is over.
 //
@@ -41,7 +42,8 @@ namespace HelperProtocol {
 inline constexpr std::string_view readyToken = "WLH2";
 inline constexpr std::size_t replySize = 4;
 
-// A kill carries every finding of a scan; nothing larger is ever needed.
+// Nothing but a kill comes near these: it carries a scan's findings, in as
+// many requests as they need (killParts).
 inline constexpr std::uint32_t maximumStrings = 256;
 inline constexpr std::uint32_t maximumRequestBytes = 1024 * 1024;
 
@@ -62,6 +64,11 @@ std::vector<std::string> wordsOf(const Request& request);
 std::optional<Request> requestOf(const std::vector<std::string>& words);
 
 std::string encodeRequest(const std::vector<std::string>& words);
+
+// The findings, in order, cut into the fewest parts of which each makes a kill
+// request within the limits. (A finding too long for any request would go
+// alone in its part; no path comes near that.)
+std::vector<std::vector<std::string>> killParts(const std::vector<std::string>& findings);
 
 struct Decoded {
     enum class State { Complete, NeedMore, Invalid };

@@ -1,15 +1,14 @@
 #include "helper/RootSide.h"
 
 #include "WireLurkerScan/HXProcessSweep.h"
+#include "WireLurkerScan/HXRemovalPass.h"
+#include "WireLurkerScan/HXVolumeRemoval.h"
 #include "helper/CleanRun.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessTable.h"
-#include "platform/Service.h"
 #include "platform/SystemLog.h"
 
 #include <unistd.h>
-
-#include <algorithm>
 
 using platform::FileSystem;
 using platform::ProcessTable;
@@ -32,13 +31,6 @@ std::string printable(const std::vector<std::string>& words)
         }
     }
     return line;
-}
-
-bool liesUnderAny(std::string_view location, const std::vector<std::string>& findings)
-{
-    return std::any_of(findings.begin(), findings.end(), [&](const std::string& finding) {
-        return HXProcessSweep::liesUnder(location, finding);
-    });
 }
 
 } // namespace
@@ -72,7 +64,10 @@ std::int32_t RootSide::answer(const HelperProtocol::Request& request)
                 refuse({Operation::Kill, {}, {finding}}, "not a finding");
             }
         }
-        return kill(accepted);
+        // Root cannot say what still runs from a path it would not take: a
+        // count for the rest alone would read as nothing left there.
+        const std::int32_t left = kill(accepted);
+        return accepted.size() == request.paths.size() ? left : HelperProtocol::refused;
     }
     }
     return HelperProtocol::refused;
@@ -80,10 +75,10 @@ std::int32_t RootSide::answer(const HelperProtocol::Request& request)
 
 std::int32_t RootSide::unload(const std::string& path)
 {
-    if (::access(launchControl, F_OK) != 0) {
+    if (::access(HXRemovalPass::launchControl, F_OK) != 0) {
         return HelperProtocol::noLaunchControl;
     }
-    return CleanRun::run({launchControl, "unload", path});
+    return CleanRun::run({HXRemovalPass::launchControl, "unload", path});
 }
 
 std::int32_t RootSide::remove(const FileSystem& fileSystem, const std::string& path)
@@ -92,23 +87,15 @@ std::int32_t RootSide::remove(const FileSystem& fileSystem, const std::string& p
 }
 
 // The volume is whatever directory the caller names, but not a link to one,
-// and only its findings go, looked up inside it.
+// and only its findings go, looked up inside it: the checks of the
+// administrator's own remove-from-volume too.
 std::int32_t RootSide::removeFromVolume(const std::string& volume, const std::string& path)
 {
-    const HelperProtocol::Request request{Operation::RemoveFromVolume, volume, {path}};
-    if (volume.empty() || volume.front() != '/') {
-        return refuse(request, "the volume is no absolute path");
+    const auto checked = HXVolumeRemoval::removeChecked(volume, path, findings_);
+    if (!checked.deletion) {
+        return refuse({Operation::RemoveFromVolume, volume, {path}}, checked.whyRefused);
     }
-    std::string whyNot;
-    const auto rooted = FileSystem::rootedAt(volume, whyNot, FileSystem::RootLink::Refuse);
-    if (!rooted) {
-        return refuse(request, "the volume: " + whyNot);
-    }
-    const platform::Service<FileSystem>::Scoped onTheVolume(*rooted);
-    if (!findings_.isFinding(path, volume)) {
-        return refuse(request, "not a finding of the volume");
-    }
-    return remove(*rooted, path);
+    return HelperProtocol::deletionCode(*checked.deletion);
 }
 
 // The user could not look at these processes: root reads each executable
@@ -126,11 +113,12 @@ std::int32_t RootSide::kill(const std::vector<std::string>& findings)
         }
         const auto process = table.open(id);
         const auto seen = process ? process->executablePath() : std::nullopt;
-        if (!seen || !liesUnderAny(HXProcessSweep::withoutDeletedMark(*seen), findings)) {
+        if (!seen ||
+            !HXProcessSweep::liesUnderAny(HXProcessSweep::withoutDeletedMark(*seen), findings)) {
             continue;
         }
         const auto pinned = process->pinnedExecutablePath();
-        if (!pinned || !liesUnderAny(*pinned, findings)) {
+        if (!pinned || !HXProcessSweep::liesUnderAny(*pinned, findings)) {
             continue;
         }
         using Signal = ProcessTable::Process::Signal;

@@ -25,8 +25,6 @@ public:
 
     std::int32_t answer(const HelperProtocol::Request& request);
 
-    static constexpr const char* launchControl = "/bin/launchctl";
-
 private:
     std::int32_t unload(const std::string& path);
     std::int32_t remove(const platform::FileSystem& fileSystem, const std::string& path);

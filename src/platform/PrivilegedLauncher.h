@@ -43,7 +43,9 @@ public:
         int waitStatus = 0; // waitpid's encoding: exit code c gives c * 256
     };
     struct Sweep {
-        bool refused = false;          // a path given is no finding: nothing killed
+        // A path given is no finding; those that are were swept, but then
+        // processesLeft counts nothing.
+        bool refused = false;
         std::size_t processesLeft = 0; // under a finding and still running afterwards
     };
 
@@ -57,7 +59,9 @@ public:
     virtual Result<FileSystem::Deletion> removeFromVolume(const std::string& volume,
                                                           const std::string& finding) = 0;
     // SIGKILL to every process whose executable lies under one of the
-    // findings, read by the root side itself, which sees every process.
+    // findings, read by the root side itself, which sees every process. The
+    // findings of one call fit one request of the root side's
+    // (HelperProtocol::killParts cuts more into parts).
     virtual Result<Sweep> killProcessesUnder(const std::vector<std::string>& findings) = 0;
     // Whether the root side is up for this removal, so a step reaches it
     // without a dialog.

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 namespace {
 
 ProgramRun cli(const std::vector<std::string>& arguments)
@@ -94,6 +96,8 @@ TEST(CliVolumeRemove, RemoveFromVolumeDeletesOneFindingOnlyAndNeverThroughALink)
         return cli({"remove-from-volume", "--root", root, path}).exitStatus;
     };
     EXPECT_EQ(step(outside.path("/link-to-mac"), "/usr/bin/globalupdate"), 16); // refused
+    // A relative root, though it names the volume from here, as the helper.
+    EXPECT_EQ(step(std::filesystem::relative(mac.root()).string(), "/usr/bin/globalupdate"), 16);
     EXPECT_TRUE(mac.exists("/usr/bin/globalupdate"));
     EXPECT_EQ(step(mac.root(), "/usr/bin/globalupdate"), 0);
     EXPECT_FALSE(mac.exists("/usr/bin/globalupdate"));

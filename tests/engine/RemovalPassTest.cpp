@@ -4,8 +4,10 @@
 
 #include "ChildProcess.h"
 #include "RemovalDoubles.h"
+#include "ScriptedProcessTable.h"
 #include "WireLurkerScan/HXRemovalPass.h"
 #include "WireLurkerScan/HXWireLurkerScan.h"
+#include "helper/HelperProtocol.h"
 #include "support/RootedTree.h"
 #include "support/TempTree.h"
 
@@ -180,8 +182,7 @@ TEST_F(RemovalPass, WhatTheUserMayNotDeleteGoesToThePrivilegedSideOnce)
     EXPECT_EQ(privileged.requests,
               (std::vector<CommandLineWords>{request("remove", "/Applications/Game.app"),
                                              request("remove", "/Applications/Game.app"),
-                                             {"kill", tree.path("/Applications/Game.app"),
-                                              tree.path("/Applications/Game.app")}}));
+                                             request("kill", "/Applications/Game.app")}));
     EXPECT_FALSE(tree.exists("/Applications/Game.app"));
     EXPECT_EQ(privileged.removalsEnded, 1);
 }
@@ -315,6 +316,91 @@ TEST_F(RemovalPass, AServingRootSideSweepsAsWellAndWhatStillRunsFailsTheRemoval)
                                                  request("kill", "/usr/bin/globalupdate")}));
         EXPECT_EQ(outcome.processesLeft, stillRunning);
         EXPECT_EQ(outcome.succeeded(), stillRunning == 0);
+    }
+}
+
+// Another user's process runs from a bundle the user deleted himself. Root no
+// longer finds the bundle infected and refuses it: its answer says nothing of
+// that process, and a second look as the user still meets it.
+TEST_F(RemovalPass, AProcessLeftUnderAFindingRootRefusedFailsTheRemoval)
+{
+    using Signal = platform::ProcessTable::Process::Signal;
+    const std::string bundle = tree.path("/Applications/Game.app");
+    const std::string executable = bundle + "/Contents/MacOS/Game";
+    struct Case {
+        const char* what;
+        ScriptedProcess process;
+    };
+    const Case cases[] = {
+        {"unseen", {std::nullopt, false, std::nullopt, Signal::Ended, executable}},
+        {"seen, not permitted", {std::nullopt, true, executable, Signal::NotPermitted}},
+    };
+    for (const Case& scripted : cases) {
+        for (const bool refused : {false, true}) {
+            ScriptedTable table;
+            table.ids = {7};
+            table.processes = {{7, scripted.process}};
+            const Service<platform::ProcessTable>::Scoped useTable(table);
+            privileged.requests.clear();
+            privileged.sweepAnswer = {refused, 0};
+            tree.makeDirectory("/Applications/Game.app/Contents/MacOS");
+            const ScanResult results = found({{"apps", {"/Applications/Game.app"}}});
+            const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&results);
+            EXPECT_EQ(privileged.requests,
+                      std::vector<CommandLineWords>{request("kill", "/Applications/Game.app")})
+                << scripted.what;
+            EXPECT_TRUE(outcome.remaining.empty()) << scripted.what;
+            EXPECT_EQ(outcome.processesLeft, refused ? 1u : 0u) << scripted.what;
+            EXPECT_EQ(outcome.succeeded(), !refused) << scripted.what;
+        }
+    }
+}
+
+// More findings than one request to root holds, each met under two keys: root
+// is asked for each once, in parts that fit. The parts' counts add up; one
+// part refused leaves it to a second look as the user.
+TEST_F(RemovalPass, ManyFindingsGoToRootInPartsThatFitAndTheirAnswersCombine)
+{
+    using Sweep = platform::PrivilegedLauncher::Sweep;
+    std::vector<std::string> macPaths;
+    for (int i = 0; i < 600; ++i) {
+        macPaths.push_back("/Applications/Game" + std::to_string(i) + ".app");
+    }
+    const std::string unseenInside = tree.path(macPaths.back()) + "/Contents/MacOS/Game";
+    struct Case {
+        std::vector<Sweep> answers;
+        bool unseenProcess;
+        std::size_t left;
+    };
+    const Case cases[] = {
+        {{{false, 1}, {false, 2}, {false, 0}}, false, 3},
+        {{{false, 0}, {true, 0}, {false, 0}}, false, 0},
+        {{{false, 0}, {true, 0}, {false, 0}}, true, 1},
+    };
+    for (const Case& scripted : cases) {
+        ScriptedTable table;
+        if (scripted.unseenProcess) {
+            table.ids = {7};
+            table.processes = {{7, {std::nullopt, false, std::nullopt, {}, unseenInside}}};
+        }
+        const Service<platform::ProcessTable>::Scoped useTable(table);
+        privileged.requests.clear();
+        privileged.serving = true;
+        privileged.sweepAnswers = scripted.answers;
+        const ScanResult results = found({{"malicious", macPaths}, {"apps", macPaths}});
+        const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&results);
+
+        ASSERT_EQ(privileged.requests.size(), scripted.answers.size());
+        std::vector<std::string> asked;
+        for (const CommandLineWords& words : privileged.requests) {
+            const auto decoded =
+                HelperProtocol::decodeRequest(HelperProtocol::encodeRequest(words));
+            EXPECT_EQ(decoded.state, HelperProtocol::Decoded::State::Complete);
+            asked.insert(asked.end(), words.begin() + 1, words.end());
+        }
+        EXPECT_EQ(asked, *results.find("apps"));
+        EXPECT_EQ(outcome.processesLeft, scripted.left);
+        EXPECT_EQ(outcome.succeeded(), scripted.left == 0);
     }
 }
 

@@ -77,6 +77,38 @@ TEST(HelperProtocol, OnlyTheFourOperationsWithTheirPathsAreRequests)
     }
 }
 
+// Each part makes a request the helper takes, and no part could have taken the
+// next part's first finding as well: by the count of strings, or by bytes.
+TEST(HelperProtocol, KillPartsKeepEveryFindingInOrderInTheFewestRequestsThatFit)
+{
+    const auto decoded = [](const std::vector<std::string>& findings) {
+        std::vector<std::string> words{"kill"};
+        words.insert(words.end(), findings.begin(), findings.end());
+        return HelperProtocol::decodeRequest(HelperProtocol::encodeRequest(words)).state;
+    };
+    const std::size_t most = HelperProtocol::maximumStrings - 1;
+    const std::pair<std::size_t, std::size_t> cases[] = {{0, 10},        {1, 10},   {most, 10},
+                                                         {most + 1, 10}, {600, 10}, {200, 8192}};
+    for (const auto& [count, length] : cases) {
+        std::vector<std::string> findings;
+        for (std::size_t i = 0; i < count; ++i) {
+            findings.push_back("/" + std::to_string(i) + std::string(length, 'x'));
+        }
+        const auto parts = HelperProtocol::killParts(findings);
+        std::vector<std::string> joined;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_EQ(decoded(parts[i]), Decoded::State::Complete) << count << " " << i;
+            if (i + 1 < parts.size()) {
+                std::vector<std::string> more = parts[i];
+                more.push_back(parts[i + 1].front());
+                EXPECT_EQ(decoded(more), Decoded::State::Invalid) << count << " " << i;
+            }
+            joined.insert(joined.end(), parts[i].begin(), parts[i].end());
+        }
+        EXPECT_EQ(joined, findings) << count;
+    }
+}
+
 TEST(HelperProtocol, RepliesCarryASignedNumberAndDeletionsKeepTheirCodes)
 {
     for (const std::int32_t reply : {0, 2, 256, 32512, 9, -1, -2}) {

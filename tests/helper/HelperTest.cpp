@@ -129,7 +129,7 @@ TEST(Helper, SaysItIsReadyRefusesWhatIsNoRequestAndEndsWithItsInput)
     // Two requests in one write are answered in order.
     helper.send(HelperProtocol::encodeRequest({"kill", "/etc"}) +
                 HelperProtocol::encodeRequest({"unload", "/etc/shadow"}));
-    EXPECT_EQ(HelperProtocol::decodeReply(helper.receive(4)), 0); // no finding: nothing to kill
+    EXPECT_EQ(HelperProtocol::decodeReply(helper.receive(4)), refused); // no finding
     EXPECT_EQ(HelperProtocol::decodeReply(helper.receive(4)), refused);
     EXPECT_EQ(helper.exitCode(), 0);
 }
@@ -139,6 +139,21 @@ TEST(Helper, EndsAtBytesThatAreNoRequest)
     HelperRun helper;
     ASSERT_TRUE(helper.ready());
     helper.send(std::string(4, '\0'));
+    EXPECT_EQ(helper.receive(4), "");
+    EXPECT_EQ(helper.exitCode(), 2);
+}
+
+// A kill as long as a request may be is answered; one string more ends the helper.
+TEST(Helper, TakesAKillAtTheLimitOfStringsAndEndsPastIt)
+{
+    HelperRun helper;
+    ASSERT_TRUE(helper.ready());
+    // A listed path: a finding whether or not it is there, so nothing is logged.
+    std::vector<std::string> kill(HelperProtocol::maximumStrings, "/usr/bin/globalupdate");
+    kill.front() = "kill";
+    EXPECT_EQ(helper.ask(kill), 0);
+    kill.push_back("/usr/bin/globalupdate");
+    helper.send(HelperProtocol::encodeRequest(kill));
     EXPECT_EQ(helper.receive(4), "");
     EXPECT_EQ(helper.exitCode(), 2);
 }
@@ -190,7 +205,8 @@ TEST(Helper, DeletesOnlyFindingsOfTheVolumeItIsGiven)
 // This machine's findings, on a tmpfs over /usr/local and over root's home in
 // a namespace of the test's own. "~" is the home of the user pkexec names,
 // whatever HOME says; a process is killed only when root finds it runs from
-// a finding.
+// a finding. A kill with a path that is no finding still kills under the
+// others, and answers refused: root cannot count what runs from that path.
 TEST(Helper, OnThisMachineTakesTheListedPathsTheCallersHomeAndProcessesRunningFromThem)
 {
     const auto result = inPrivateMountNamespace([] {
@@ -205,8 +221,9 @@ TEST(Helper, OnThisMachineTakesTheListedPathsTheCallersHomeAndProcessesRunningFr
         HelperRun helper({"PKEXEC_UID=0", "HOME=/usr/local"});
         const bool ready = helper.ready();
         const bool found =
-            helper.ask({"kill", "/usr/local/machook/", "/usr/local/elsewhere"}) == 0 &&
-            fromFinding.killedWithin() && fromElsewhere.running();
+            helper.ask({"kill", "/usr/local/machook/", "/usr/local/elsewhere"}) == refused &&
+            fromFinding.killedWithin() && fromElsewhere.running() &&
+            helper.ask({"kill", "/usr/local/machook/"}) == 0 && fromElsewhere.running();
         const bool removed =
             helper.ask({"remove", "/usr/local/machook/"}) == code(Deletion::Removed) &&
             helper.ask({"remove", "~/Library/Caches/com.maiyadi.appinstaller/"}) == refused &&

@@ -2,7 +2,6 @@
 
 #include "WireLurkerScan/HXProcessSweep.h"
 #include "WireLurkerScan/HXWireLurkerScan.h"
-#include "helper/HelperProtocol.h"
 #include "platform/Launcher.h"
 #include "platform/PathString.h"
 #include "platform/Service.h"
@@ -53,7 +52,6 @@ public:
     bool sweep(const std::vector<std::string>& paths);
 
 private:
-    std::optional<PrivilegedLauncher::Sweep> sweepAsRoot(const std::vector<std::string>& findings);
     bool mayAskForRights() const { return !outcome_.privilegedFailure; }
     // The answer, or none after noting why the privileged side gave none.
     template <class Answer>
@@ -151,7 +149,7 @@ bool Removal::sweep(const std::vector<std::string>& paths)
     if (findings.empty() || !mayAskForRights() || !(asUser.needsRoot || privileged_.isServing())) {
         return true;
     }
-    const auto asRoot = sweepAsRoot(findings);
+    const auto asRoot = answered(privileged_.killProcessesUnder(findings));
     if (!asRoot) {
         // Nobody could look at what the user could not: it may still run.
         outcome_.processesLeft = std::max<std::size_t>(outcome_.processesLeft, asUser.needsRoot);
@@ -167,23 +165,6 @@ bool Removal::sweep(const std::vector<std::string>& paths)
             std::max<std::size_t>({asRoot->processesLeft, again.processesLeft, again.needsRoot});
     }
     return true;
-}
-
-// A request for each part of the findings that the helper takes at once: the
-// parts' counts add up, and one part refused makes the whole refused.
-std::optional<PrivilegedLauncher::Sweep>
-Removal::sweepAsRoot(const std::vector<std::string>& findings)
-{
-    PrivilegedLauncher::Sweep whole;
-    for (const std::vector<std::string>& part : HelperProtocol::killParts(findings)) {
-        const auto asRoot = answered(privileged_.killProcessesUnder(part));
-        if (!asRoot) {
-            return std::nullopt;
-        }
-        whole.refused = whole.refused || asRoot->refused;
-        whole.processesLeft += asRoot->processesLeft;
-    }
-    return whole;
 }
 
 } // namespace

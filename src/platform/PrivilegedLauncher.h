@@ -43,8 +43,8 @@ public:
         int waitStatus = 0; // waitpid's encoding: exit code c gives c * 256
     };
     struct Sweep {
-        // A path given is no finding; those that are were swept, but then
-        // processesLeft counts nothing.
+        // A path given is no finding. Those that are were swept, but
+        // processesLeft counts only the parts in which root took every one.
         bool refused = false;
         std::size_t processesLeft = 0; // under a finding and still running afterwards
     };
@@ -59,9 +59,9 @@ public:
     virtual Result<FileSystem::Deletion> removeFromVolume(const std::string& volume,
                                                           const std::string& finding) = 0;
     // SIGKILL to every process whose executable lies under one of the
-    // findings, read by the root side itself, which sees every process. The
-    // findings of one call fit one request of the root side's
-    // (HelperProtocol::killParts cuts more into parts).
+    // findings, read by the root side itself, which sees every process. Any
+    // number of findings: they reach the root side in parts that each fit
+    // one of its requests, and the parts' answers add up.
     virtual Result<Sweep> killProcessesUnder(const std::vector<std::string>& findings) = 0;
     // Whether the root side is up for this removal, so a step reaches it
     // without a dialog.

@@ -39,7 +39,7 @@ public:
 // The privileged side as the tests script it: each request is recorded (its
 // operation and paths, as one line of words), and answered with a failure
 // when one is set; otherwise deletes are done for real as the tests' user,
-// unloads give unloadAnswer and process sweeps sweepAnswers, then sweepAnswer.
+// unloads give unloadAnswer and process sweeps sweepAnswer.
 class ScriptedPrivilegedLauncher final : public platform::PrivilegedLauncher {
 public:
     Result<Unload> unload(const std::string& launchDaemon) override
@@ -59,14 +59,7 @@ public:
     {
         CommandLineWords words{"kill"};
         words.insert(words.end(), findings.begin(), findings.end());
-        return answer(words, [&] {
-            if (sweepAnswers.empty()) {
-                return sweepAnswer;
-            }
-            const Sweep next = sweepAnswers.front();
-            sweepAnswers.erase(sweepAnswers.begin());
-            return next;
-        });
+        return answer(words, [&] { return sweepAnswer; });
     }
     bool isServing() override { return serving; }
     void endRemoval() override
@@ -79,7 +72,6 @@ public:
     std::optional<Failure> failure;
     Unload unloadAnswer{Unload::Outcome::Ran, 0};
     Sweep sweepAnswer;
-    std::vector<Sweep> sweepAnswers; // for the sweeps in turn, before sweepAnswer
     std::function<platform::FileSystem::Deletion(const std::string&)> deletion =
         [](const std::string& path) { return platform::FileSystem::native().remove(path); };
     bool serving = false;

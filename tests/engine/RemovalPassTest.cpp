@@ -7,7 +7,6 @@
 #include "ScriptedProcessTable.h"
 #include "WireLurkerScan/HXRemovalPass.h"
 #include "WireLurkerScan/HXWireLurkerScan.h"
-#include "helper/HelperProtocol.h"
 #include "support/RootedTree.h"
 #include "support/TempTree.h"
 
@@ -356,10 +355,10 @@ TEST_F(RemovalPass, AProcessLeftUnderAFindingRootRefusedFailsTheRemoval)
     }
 }
 
-// More findings than one request to root holds, each met under two keys: root
-// is asked for each once, in parts that fit. The parts' counts add up; one
-// part refused leaves it to a second look as the user.
-TEST_F(RemovalPass, ManyFindingsGoToRootInPartsThatFitAndTheirAnswersCombine)
+// Findings met under two keys go to root once each, in one call (the
+// launcher cuts them into requests that fit). What root says is left counts;
+// refused, it is left to a second look as the user.
+TEST_F(RemovalPass, RootIsAskedForEachFindingOnceAndItsAnswerCounts)
 {
     using Sweep = platform::PrivilegedLauncher::Sweep;
     std::vector<std::string> macPaths;
@@ -368,14 +367,14 @@ TEST_F(RemovalPass, ManyFindingsGoToRootInPartsThatFitAndTheirAnswersCombine)
     }
     const std::string unseenInside = tree.path(macPaths.back()) + "/Contents/MacOS/Game";
     struct Case {
-        std::vector<Sweep> answers;
+        Sweep answer;
         bool unseenProcess;
         std::size_t left;
     };
     const Case cases[] = {
-        {{{false, 1}, {false, 2}, {false, 0}}, false, 3},
-        {{{false, 0}, {true, 0}, {false, 0}}, false, 0},
-        {{{false, 0}, {true, 0}, {false, 0}}, true, 1},
+        {{false, 3}, false, 3},
+        {{true, 0}, false, 0},
+        {{true, 0}, true, 1},
     };
     for (const Case& scripted : cases) {
         ScriptedTable table;
@@ -386,19 +385,13 @@ TEST_F(RemovalPass, ManyFindingsGoToRootInPartsThatFitAndTheirAnswersCombine)
         const Service<platform::ProcessTable>::Scoped useTable(table);
         privileged.requests.clear();
         privileged.serving = true;
-        privileged.sweepAnswers = scripted.answers;
+        privileged.sweepAnswer = scripted.answer;
         const ScanResult results = found({{"malicious", macPaths}, {"apps", macPaths}});
         const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&results);
 
-        ASSERT_EQ(privileged.requests.size(), scripted.answers.size());
-        std::vector<std::string> asked;
-        for (const CommandLineWords& words : privileged.requests) {
-            const auto decoded =
-                HelperProtocol::decodeRequest(HelperProtocol::encodeRequest(words));
-            EXPECT_EQ(decoded.state, HelperProtocol::Decoded::State::Complete);
-            asked.insert(asked.end(), words.begin() + 1, words.end());
-        }
-        EXPECT_EQ(asked, *results.find("apps"));
+        ASSERT_EQ(privileged.requests.size(), 1u);
+        const CommandLineWords& kill = privileged.requests.front();
+        EXPECT_EQ(std::vector<std::string>(kill.begin() + 1, kill.end()), *results.find("apps"));
         EXPECT_EQ(outcome.processesLeft, scripted.left);
         EXPECT_EQ(outcome.succeeded(), scripted.left == 0);
     }

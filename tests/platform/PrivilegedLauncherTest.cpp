@@ -154,6 +154,25 @@ TEST_F(PrivilegedLauncherTest, AHelperThatDiesFailsTheStepAndIsAskedForAgain)
     EXPECT_EQ(pkexec.dialogs(), 2);
 }
 
+// More findings than one request holds go in parts: the helper takes each,
+// and one part with a path that is no finding makes the whole refused.
+TEST_F(PrivilegedLauncherTest, AKillOfManyFindingsReachesTheHelperInPartsThatFit)
+{
+    const auto launcher = pkexec.launcher();
+    std::vector<std::string> findings(600, "/usr/local/machook/");
+    const auto listed = answerOf(launcher->killProcessesUnder(findings));
+    ASSERT_TRUE(listed);
+    EXPECT_FALSE(listed->refused);
+    EXPECT_EQ(listed->processesLeft, 0u);
+
+    findings.emplace_back("/etc");
+    const auto oneRefused = answerOf(launcher->killProcessesUnder(findings));
+    ASSERT_TRUE(oneRefused);
+    EXPECT_TRUE(oneRefused->refused);
+    EXPECT_TRUE(launcher->isServing());
+    EXPECT_EQ(pkexec.dialogs(), 1);
+}
+
 TEST_F(PrivilegedLauncherTest, WithoutPkexecThereIsNoDialogAndWithoutTheHelperItFails)
 {
     PkexecLauncher noPkexec({"/nonexistent/pkexec", WIRELURKER_HELPER_PATH, false});

@@ -198,15 +198,22 @@ PkexecLauncher::removeFromVolume(const std::string& volume, const std::string& f
 PrivilegedLauncher::Result<PrivilegedLauncher::Sweep>
 PkexecLauncher::killProcessesUnder(const std::vector<std::string>& findings)
 {
-    const auto reply = ask({Operation::Kill, {}, findings});
-    if (const auto* failure = std::get_if<Failure>(&reply)) {
-        return *failure;
+    // More findings than one request takes go in parts: the counts add up,
+    // and one part refused makes the whole refused.
+    Sweep whole;
+    for (const std::vector<std::string>& part : HelperProtocol::killParts(findings)) {
+        const auto reply = ask({Operation::Kill, {}, part});
+        if (const auto* failure = std::get_if<Failure>(&reply)) {
+            return *failure;
+        }
+        const std::int32_t answer = std::get<std::int32_t>(reply);
+        if (answer < 0) {
+            whole.refused = true;
+        } else {
+            whole.processesLeft += static_cast<std::size_t>(answer);
+        }
     }
-    const std::int32_t answer = std::get<std::int32_t>(reply);
-    if (answer < 0) {
-        return Sweep{true, 0};
-    }
-    return Sweep{false, static_cast<std::size_t>(answer)};
+    return whole;
 }
 
 bool PkexecLauncher::isServing()

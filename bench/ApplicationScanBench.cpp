@@ -8,6 +8,7 @@
 // what it costs without those guards (the file opened for reading at once and
 // parsed whole by libplist). Target: the difference at most 3% of the scan.
 
+#include "RatioReporter.h"
 #include "WireLurkerScan/HXWireLurkerScan.h"
 #include "platform/linux/InfoPlist.h"
 #include "support/RootedTree.h"
@@ -286,62 +287,37 @@ BENCHMARK(BM_InfoPlists_GuardedAndUnguarded)
     ->Unit(benchmark::kMillisecond);
 
 // Prints, after the usual table, each scan time as a ratio of its baseline.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+class ScanRatios : public RatioReporter {
+    void reportRatios() const override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            // With repetitions, compare medians.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") {
-                continue;
-            }
-            times_[run.run_name.str()] = run.GetAdjustedRealTime();
-            for (const char* counter : {"guarded_us", "unguarded_us", "reopenless_us"}) {
-                if (const auto found = run.counters.find(counter); found != run.counters.end()) {
-                    counters_[run.run_name.str() + "/" + counter] = found->second;
-                }
-            }
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
         for (const char* baseline : {"WalkAndReadInfoPlists", "WalkReadAndStatSignPaths"}) {
             for (const char* size : {"100", "1000", "10000"}) {
-                const auto base = times_.find(std::string("BM_Baseline_") + baseline + "/" + size);
-                const auto scan = times_.find(std::string("BM_ScanApp/") + size);
-                if (base != times_.end() && scan != times_.end() && base->second > 0) {
-                    std::printf("scanApp / %s, %5s bundles: %.2f\n", baseline, size,
-                                scan->second / base->second);
+                if (const auto ratio =
+                        timeRatio(std::string("BM_ScanApp/") + size,
+                                  std::string("BM_Baseline_") + baseline + "/" + size)) {
+                    std::printf("scanApp / %s, %5s bundles: %.2f\n", baseline, size, *ratio);
                 }
             }
         }
         // The guards' cost per bundle, as a share of the scan's time per bundle.
         for (const char* size : {"100", "1000", "10000"}) {
             const std::string reads = std::string("BM_InfoPlists_GuardedAndUnguarded/") + size;
-            const auto guarded = counters_.find(reads + "/guarded_us");
-            const auto unguarded = counters_.find(reads + "/unguarded_us");
-            const auto reopenless = counters_.find(reads + "/reopenless_us");
-            const auto scan = times_.find(std::string("BM_ScanApp/") + size);
-            if (guarded == counters_.end() || unguarded == counters_.end() ||
-                reopenless == counters_.end() || scan == times_.end()) {
+            const auto guarded = counter(reads, "guarded_us");
+            const auto unguarded = counter(reads, "unguarded_us");
+            const auto reopenless = counter(reads, "reopenless_us");
+            const auto scan = time(std::string("BM_ScanApp/") + size);
+            if (!guarded || !unguarded || !reopenless || !scan) {
                 continue;
             }
             // Scan times are in milliseconds for the whole tree.
-            const double scanPerBundle = scan->second * 1000 / std::stod(size);
+            const double scanPerBundle = *scan * 1000 / std::stod(size);
             const auto share = [&](double us) { return 100 * us / scanPerBundle; };
             std::printf("guards' cost / scanApp, %5s bundles: %+.1f%% (the reopen %+.1f%%, the "
                         "reader %+.1f%%; the scan %.1f us a bundle)\n",
-                        size, share(guarded->second - unguarded->second),
-                        share(guarded->second - reopenless->second),
-                        share(reopenless->second - unguarded->second), scanPerBundle);
+                        size, share(*guarded - *unguarded), share(*guarded - *reopenless),
+                        share(*reopenless - *unguarded), scanPerBundle);
         }
     }
-
-private:
-    std::map<std::string, double> times_;
-    std::map<std::string, double> counters_;
 };
 
 } // namespace
@@ -349,7 +325,7 @@ private:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    ScanRatios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -17,6 +17,7 @@
 
 #include "Controller/DuplicateView/HXDuplicateBackLayer.h"
 #include "Controller/DuplicateView/HXDuplicateDropView.h"
+#include "RatioReporter.h"
 #include "app/MainMenu.h"
 #include "platform/kit/ApplicationMain.h"
 #include "platform/kit/Interface.h"
@@ -394,58 +395,37 @@ BENCHMARK(BM_Baseline_QPainterFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProgressViewFrame)->Unit(benchmark::kMicrosecond);
 
 // Prints, after the usual table, each measurement as a ratio of its baseline.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+class StartRatios : public RatioReporter {
+    void reportRatios() const override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            // Without the "/iterations:N/manual_time" the runner adds.
-            const std::string full = run.benchmark_name();
-            const std::string name = full.substr(0, full.find('/'));
-            values_[name + " time"] = run.GetAdjustedRealTime();
-            for (const auto& [counter, value] : run.counters)
-                values_[name + " " + counter] = value;
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        counter("start-up to first frame", "BM_WindowStartBesideBareWindow start_ratio", 1.2);
-        counter("fastest start-up", "BM_WindowStartBesideBareWindow fastest_ratio", 1.2);
-        counter("peak memory", "BM_WindowStartBesideBareWindow peak_ratio", 1.2);
-        ratio("ring frame", "BM_RingFrame time", "BM_Baseline_QPainterArc time", 1.5);
-        ratio("progress view frame", "BM_ProgressViewFrame time", "BM_Baseline_QPainterFrame time",
-              0);
+        reportCounter("start-up to first frame", "start_ratio", 1.2);
+        reportCounter("fastest start-up", "fastest_ratio", 1.2);
+        reportCounter("peak memory", "peak_ratio", 1.2);
+        reportRatio("ring frame", "BM_RingFrame", "BM_Baseline_QPainterArc", 1.5);
+        reportRatio("progress view frame", "BM_ProgressViewFrame", "BM_Baseline_QPainterFrame", 0);
         for (const char* name : {"BM_WindowIdleSecond", "BM_Baseline_BareWindowIdleSecond"}) {
-            const auto found = values_.find(std::string(name) + " idle_cpu_us");
-            if (found != values_.end())
-                std::printf("%-40s %.1f ms CPU over an idle second\n", name, found->second / 1000);
+            if (const auto cpu = counter(name, "idle_cpu_us"))
+                std::printf("%-40s %.1f ms CPU over an idle second\n", name, *cpu / 1000);
         }
     }
 
-private:
-    void counter(const char* what, const std::string& name, double target)
+    // One of the ratios the start-up beside the bare window counts itself.
+    void reportCounter(const char* what, const char* name, double target) const
     {
-        const auto found = values_.find(name);
-        if (found != values_.end())
-            std::printf("%-24s %.2f x the bare form (target: at most %.1f)\n", what, found->second,
+        if (const auto ratio = counter("BM_WindowStartBesideBareWindow", name))
+            std::printf("%-24s %.2f x the bare form (target: at most %.1f)\n", what, *ratio,
                         target);
     }
-    void ratio(const char* what, const std::string& measured, const std::string& baseline,
-               double target)
+    void reportRatio(const char* what, const char* run, const char* baseline, double target) const
     {
-        const auto m = values_.find(measured);
-        const auto b = values_.find(baseline);
-        if (m == values_.end() || b == values_.end() || b->second <= 0)
+        const auto ratio = timeRatio(run, baseline);
+        if (!ratio)
             return;
-        std::printf("%-24s %.2f x the bare form", what, m->second / b->second);
+        std::printf("%-24s %.2f x the bare form", what, *ratio);
         if (target > 0)
             std::printf(" (target: at most %.1f)", target);
         std::printf("\n");
     }
-
-    std::map<std::string, double> values_;
 };
 
 } // namespace
@@ -458,7 +438,7 @@ int main(int argc, char** argv)
         return runChild(mode.substr(0, mode.find(',')), measureIdle, argv[0]);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    StartRatios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -8,6 +8,7 @@
 // chain of 2,000 folders, a file in each). Each iteration builds the tree
 // again, outside the timing.
 
+#include "RatioReporter.h"
 #include "platform/FileSystem.h"
 #include "support/TempTree.h"
 
@@ -19,7 +20,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -130,33 +130,17 @@ BENCHMARK(BM_ConfinedDelete)->Arg(wide)->Arg(deep)->Unit(benchmark::kMillisecond
 
 // Prints, after the usual table, each confined delete as a ratio of its
 // baseline; with repetitions, of the medians.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+class DeleteRatios : public RatioReporter {
+    void reportRatios() const override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") {
-                continue;
-            }
-            times_[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
         for (const auto& [shape, arg] : {std::pair{"wide", "0"}, std::pair{"deep", "1"}}) {
-            const auto base = times_.find(std::string("BM_Baseline_PlainRecursiveDelete/") + arg);
-            const auto confined = times_.find(std::string("BM_ConfinedDelete/") + arg);
-            if (base != times_.end() && confined != times_.end() && base->second > 0) {
-                std::printf("confined delete / plain delete, %s: %.2f\n", shape,
-                            confined->second / base->second);
+            if (const auto ratio =
+                    timeRatio(std::string("BM_ConfinedDelete/") + arg,
+                              std::string("BM_Baseline_PlainRecursiveDelete/") + arg)) {
+                std::printf("confined delete / plain delete, %s: %.2f\n", shape, *ratio);
             }
         }
     }
-
-private:
-    std::map<std::string, double> times_;
 };
 
 } // namespace
@@ -164,7 +148,7 @@ private:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    DeleteRatios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 }

@@ -22,7 +22,8 @@
 //   --timeout S       with --window, how long to wait for the window (300)
 //
 // Exit status: 0 measured (whether or not the goal was met), 2 bad usage,
-// 3 the outputs differ, 4 a run failed.
+// 3 the outputs differ, 4 a run failed or measured nothing (no peak, or none
+// of what a goal is on).
 
 #include "MapWatcher.h"
 #include "PairedStats.h"
@@ -37,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -223,6 +225,7 @@ public:
             throw Failure(runFailed, run_.commandLine() + ": no window was mapped (" +
                                          describeStatus(m.status) + ")");
         }
+        expectPeak(peak);
         m.wallSeconds = mapped->at - began;
         window_ = std::to_string(mapped->width) + "x" + std::to_string(mapped->height);
         return m;
@@ -234,6 +237,14 @@ public:
         const Measured m = run_.run(&text);
         status_ = m.status;
         return text;
+    }
+
+    // One more run stopped at its exit, for the peak alone.
+    long exactPeakKiB() const
+    {
+        const long peak = run_.exactPeakKiB();
+        expectPeak(peak);
+        return peak;
     }
 
     const ProcessRun& process() const { return run_; }
@@ -252,6 +263,16 @@ private:
                                          ", before with " + describeStatus(*status_));
         }
         status_ = status;
+    }
+
+    // No figure is no peak: a zero would turn any peak goal's ratio into a pass.
+    void expectPeak(long peak) const
+    {
+        if (peak <= 0) {
+            throw Failure(runFailed, run_.commandLine() +
+                                         ": no peak resident set (not stopped at its exit or "
+                                         "its window, is the runner itself traced?)");
+        }
     }
 
     ProcessRun run_;
@@ -367,8 +388,8 @@ int compare(const Options& options)
         seriesA.peak.clear();
         seriesB.peak.clear();
         for (int i = 0; i < options.peakRuns; ++i) {
-            seriesA.peak.push_back(static_cast<double>(a.process().exactPeakKiB()));
-            seriesB.peak.push_back(static_cast<double>(b.process().exactPeakKiB()));
+            seriesA.peak.push_back(static_cast<double>(a.exactPeakKiB()));
+            seriesB.peak.push_back(static_cast<double>(b.exactPeakKiB()));
         }
     }
     const std::string how = options.window
@@ -417,6 +438,13 @@ int compare(const Options& options)
         medianRatio[r.name] = s.median;
     }
     for (const Options::Goal& g : options.goals) {
+        const Ratio& r = *std::find_if(std::begin(all), std::end(all),
+                                       [&](const Ratio& each) { return g.on == each.name; });
+        // A pair without A's figure counts as a ratio of 0, which meets any at-most goal.
+        if (std::find(r.a->begin(), r.a->end(), 0.0) != r.a->end()) {
+            throw Failure(runFailed, "a run of A measured no " + g.on + ": no goal on B/A " + g.on +
+                                         " can be held");
+        }
         const double ratio = medianRatio[g.on];
         const bool met = g.atMost ? ratio <= g.ratio : ratio >= g.ratio;
         std::printf("goal: B/A %s %s %.2f: %s (%.3f)\n", g.on.c_str(),

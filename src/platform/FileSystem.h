@@ -117,6 +117,11 @@ public:
 protected:
     virtual void beginLookupScope() const {}
     virtual void endLookupScope() const {}
+    // For a file system that hands its questions to another, to open and end
+    // its scopes on that one: a derived class reaches the protected members of
+    // its own kind only.
+    static void beginLookupScopeOf(const FileSystem& fileSystem) { fileSystem.beginLookupScope(); }
+    static void endLookupScopeOf(const FileSystem& fileSystem) { fileSystem.endLookupScope(); }
 };
 
 } // namespace platform

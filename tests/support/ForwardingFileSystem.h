@@ -2,7 +2,6 @@
 
 #include "platform/FileSystem.h"
 
-#include <memory>
 #include <vector>
 
 // A file system that hands every question to another one. Test doubles derive
@@ -51,18 +50,9 @@ protected:
     const platform::FileSystem& inner() const { return inner_; }
 
     // A scope opened on this file system is one on the file system it forwards to.
-    void beginLookupScope() const override
-    {
-        scopes().push_back(std::make_unique<LookupScope>(inner_));
-    }
-    void endLookupScope() const override { scopes().pop_back(); }
+    void beginLookupScope() const override { beginLookupScopeOf(inner_); }
+    void endLookupScope() const override { endLookupScopeOf(inner_); }
 
 private:
-    static std::vector<std::unique_ptr<LookupScope>>& scopes()
-    {
-        thread_local std::vector<std::unique_ptr<LookupScope>> open;
-        return open;
-    }
-
     const platform::FileSystem& inner_;
 };

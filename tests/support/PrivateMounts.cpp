@@ -1,36 +1,28 @@
 #include "support/PrivateMounts.h"
 
+#include "support/CheckInChild.h"
+
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
-
-namespace {
-constexpr int cannotUnshare = 3;
-}
 
 std::optional<bool> inPrivateMountNamespace(const std::function<bool()>& check)
 {
     if (geteuid() != 0) {
         return std::nullopt;
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            _exit(cannotUnshare);
-        }
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == cannotUnshare) {
+    const auto unshareMounts = [] {
+        return unshare(CLONE_NEWNS) == 0 &&
+               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    };
+    switch (checkInChild(unshareMounts, check)) {
+    case ChildOutcome::passed:
+        return true;
+    case ChildOutcome::notSetUp:
         return std::nullopt;
+    default:
+        return false;
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool mountTmpfs(const std::string& on)

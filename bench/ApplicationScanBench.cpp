@@ -10,7 +10,7 @@
 
 #include "RatioReporter.h"
 #include "WireLurkerScan/HXWireLurkerScan.h"
-#include "platform/linux/InfoPlist.h"
+#include "formats/InfoPlist.h"
 #include "support/RootedTree.h"
 #include "support/TestPlists.h"
 
@@ -221,8 +221,8 @@ std::map<std::string, std::string> libplistStrings(const std::string& bytes)
 std::optional<std::string> guardedRead(const platform::FileSystem& fileSystem,
                                        const std::string& path)
 {
-    const auto bytes = fileSystem.readFile(path, platform::InfoPlist::maximumSize);
-    return platform::InfoPlist::executableName(bytes.value_or(""));
+    const auto bytes = fileSystem.readFile(path, formats::InfoPlist::maximumSize);
+    return formats::InfoPlist::executableName(bytes.value_or(""));
 }
 
 // Each Info.plist read both ways in turn, the order swapped from one bundle to
@@ -242,8 +242,7 @@ void BM_InfoPlists_GuardedAndUnguarded(benchmark::State& state)
             benchmark::DoNotOptimize(libplistStrings(unguardedRead(root, path)));
         },
         [&](const std::string& path) {
-            benchmark::DoNotOptimize(
-                platform::InfoPlist::executableName(unguardedRead(root, path)));
+            benchmark::DoNotOptimize(formats::InfoPlist::executableName(unguardedRead(root, path)));
         },
     };
     constexpr std::size_t wayCount = std::size(ways);

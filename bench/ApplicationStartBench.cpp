@@ -19,10 +19,10 @@
 #include "Controller/DuplicateView/HXDuplicateDropView.h"
 #include "RatioReporter.h"
 #include "app/MainMenu.h"
-#include "platform/kit/ApplicationMain.h"
-#include "platform/kit/Interface.h"
-#include "platform/kit/NamedImage.h"
-#include "platform/kit/Transaction.h"
+#include "kit/ApplicationMain.h"
+#include "kit/Interface.h"
+#include "kit/NamedImage.h"
+#include "kit/Transaction.h"
 
 #include <benchmark/benchmark.h>
 

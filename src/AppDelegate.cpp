@@ -2,10 +2,10 @@
 
 #include "Controller/DuplicateView/HXDuplicateDropView.h"
 #include "WireLurkerScan/HXWireLurkerScan.h"
-#include "platform/kit/Button.h"
-#include "platform/kit/GlobalQueue.h"
-#include "platform/kit/MainQueue.h"
-#include "platform/kit/Window.h"
+#include "kit/Button.h"
+#include "kit/GlobalQueue.h"
+#include "kit/MainQueue.h"
+#include "kit/Window.h"
 
 #include <QLabel>
 

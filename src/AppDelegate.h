@@ -1,8 +1,8 @@
 #pragma once
 
 #include "WireLurkerScan/ScanResult.h"
-#include "platform/kit/ApplicationDelegate.h"
-#include "platform/kit/NibObject.h"
+#include "kit/ApplicationDelegate.h"
+#include "kit/NibObject.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "Version.h"
 #include "app/MainMenu.h"
 #include "app/WindowLanguage.h"
-#include "platform/kit/ApplicationMain.h"
+#include "kit/ApplicationMain.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 #include "WireLurkerScan/HXProcessSweep.h"
 
+#include "formats/Utf8.h"
 #include "platform/PathString.h"
 #include "platform/Service.h"
-#include "platform/Utf8.h"
 
 #include <algorithm>
 
@@ -68,7 +68,7 @@ std::optional<std::string> HXProcessSweep::processPath(ProcessTable::Process& pr
         }
         path = process.executablePath();
     }
-    if (!path || path->empty() || !platform::isValidUtf8(*path)) {
+    if (!path || path->empty() || !formats::isValidUtf8(*path)) {
         return std::nullopt;
     }
     return path;

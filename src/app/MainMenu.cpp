@@ -3,9 +3,9 @@
 #include "AppDelegate.h"
 #include "Common/Extesion/NSColor+Extension.h"
 #include "Controller/MainWindow/HXOpaqueWindow.h"
-#include "platform/kit/Interface.h"
-#include "platform/kit/RenderedPicture.h"
-#include "platform/kit/SvgPicture.h"
+#include "kit/Interface.h"
+#include "kit/RenderedPicture.h"
+#include "kit/SvgPicture.h"
 
 #include "ui_MainMenu.h"
 

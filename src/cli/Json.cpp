@@ -1,6 +1,6 @@
 #include "cli/Json.h"
 
-#include "platform/Utf8.h"
+#include "formats/Utf8.h"
 
 #include <cstdio>
 
@@ -28,7 +28,7 @@ std::string quoted(std::string_view text)
             // Text that is UTF-8 stays as it is; each byte that is not becomes
             // the lone surrogate U+DC00 plus the byte, which no UTF-8 text
             // holds, so the bytes can be had back (Python's "surrogateescape").
-            if (const std::size_t length = platform::utf8SequenceLength(text.substr(i))) {
+            if (const std::size_t length = formats::utf8SequenceLength(text.substr(i))) {
                 out += text.substr(i, length);
                 i += length - 1;
             } else {

@@ -1,6 +1,6 @@
 #include "platform/LaunchServices.h"
 
-#include "platform/Utf8.h"
+#include "formats/Utf8.h"
 
 #include <cstring>
 
@@ -92,7 +92,7 @@ std::optional<std::string> replacingPercentEscapes(std::string_view text)
         decoded += static_cast<char>(high * 16 + low);
         i += 2;
     }
-    if (!isValidUtf8(decoded)) {
+    if (!formats::isValidUtf8(decoded)) {
         return std::nullopt;
     }
     return decoded;

@@ -1,6 +1,6 @@
 // wirelurker-cli run as a program on Mac-like trees.
 
-#include "platform/Utf8.h"
+#include "formats/Utf8.h"
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
 #include "support/TestFinderInfo.h"
@@ -129,7 +129,7 @@ TEST(CliScan, AHomeWhosePathIsNotUtf8StillGivesValidJson)
     const ProgramRun run =
         runProgram(WIRELURKER_CLI_PATH, {"scan", "--json"}, {"HOME=" + machine.path(home)});
     EXPECT_EQ(run.exitStatus, 1) << run.standardError;
-    EXPECT_TRUE(platform::isValidUtf8(run.standardOutput)) << run.standardOutput;
+    EXPECT_TRUE(formats::isValidUtf8(run.standardOutput)) << run.standardOutput;
     EXPECT_NE(run.standardOutput.find("\"" + machine.path("/home") +
                                       "\\udcff/Library/Caches/com.maiyadi.appinstaller/\""),
               std::string::npos)

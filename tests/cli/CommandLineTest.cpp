@@ -2,7 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ScanReport.h"
-#include "platform/Utf8.h"
+#include "formats/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ TEST(ScanReport, WritesValidJsonForPathsThatAreNotUtf8)
         ScanResult result;
         result.set("apps", {path});
         EXPECT_EQ(ScanReport::json(result), "{\"apps\":[" + json + "]}\n") << path;
-        EXPECT_TRUE(platform::isValidUtf8(ScanReport::json(result))) << path;
+        EXPECT_TRUE(formats::isValidUtf8(ScanReport::json(result))) << path;
     }
 }
 

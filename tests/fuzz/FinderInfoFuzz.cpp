@@ -1,7 +1,7 @@
 // The FinderInfo record and the AppleDouble "._" file come straight from a
 // scanned volume.
 
-#include "platform/linux/FinderInfo.h"
+#include "formats/FinderInfo.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    static_cast<void>(platform::FinderInfo::isInvisible(bytes));
-    if (const auto record = platform::FinderInfo::fromAppleDouble(bytes)) {
-        static_cast<void>(platform::FinderInfo::isInvisible(*record));
+    static_cast<void>(formats::FinderInfo::isInvisible(bytes));
+    if (const auto record = formats::FinderInfo::fromAppleDouble(bytes)) {
+        static_cast<void>(formats::FinderInfo::isInvisible(*record));
     }
     return 0;
 }

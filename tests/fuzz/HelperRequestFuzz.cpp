@@ -2,7 +2,7 @@
 // bytes go through the helper's own reading of them, request after request,
 // as its loop reads them.
 
-#include "helper/HelperProtocol.h"
+#include "privileged/HelperProtocol.h"
 
 #include <cstddef>
 #include <cstdint>

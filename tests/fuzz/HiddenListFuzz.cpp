@@ -1,7 +1,7 @@
 // A ".hidden" file comes straight from a scanned folder and is read in
 // pieces: wherever a read breaks it, the answer is the one for the whole file.
 
-#include "platform/linux/HiddenList.h"
+#include "formats/HiddenList.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view file = rest.substr(nameLength);
     const std::size_t cut = file.empty() ? 0 : (data[0] >> 4) * file.size() / 16;
 
-    platform::HiddenList whole(name);
+    formats::HiddenList whole(name);
     whole.feed(file);
-    platform::HiddenList pieces(name);
+    formats::HiddenList pieces(name);
     pieces.feed(file.substr(0, cut));
     pieces.feed(file.substr(cut));
 

@@ -2,10 +2,10 @@
 // reader must end on any bytes, without descending into what they nest, and
 // give a name only when it is UTF-8 text.
 
-#include "platform/Utf8.h"
-#include "platform/linux/BinaryPropertyList.h"
-#include "platform/linux/InfoPlist.h"
-#include "platform/linux/XmlPropertyList.h"
+#include "formats/BinaryPropertyList.h"
+#include "formats/InfoPlist.h"
+#include "formats/Utf8.h"
+#include "formats/XmlPropertyList.h"
 
 #include <array>
 #include <cstddef>
@@ -15,10 +15,10 @@
 
 namespace {
 
-void expectText(const std::array<platform::WantedString, 2>& wanted)
+void expectText(const std::array<formats::WantedString, 2>& wanted)
 {
-    for (const platform::WantedString& entry : wanted) {
-        if (entry.value && !platform::isValidUtf8(*entry.value)) {
+    for (const formats::WantedString& entry : wanted) {
+        if (entry.value && !formats::isValidUtf8(*entry.value)) {
             std::abort();
         }
     }
@@ -29,17 +29,17 @@ void expectText(const std::array<platform::WantedString, 2>& wanted)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto name = platform::InfoPlist::executableName(bytes);
-    if (name && (name->empty() || !platform::isValidUtf8(*name))) {
+    const auto name = formats::InfoPlist::executableName(bytes);
+    if (name && (name->empty() || !formats::isValidUtf8(*name))) {
         std::abort();
     }
     // Each format on its own as well, whatever the first bytes say.
-    std::array<platform::WantedString, 2> wanted{{{"CFBundleExecutable", {}}, {"a", {}}}};
-    if (platform::XmlPropertyList::readTopLevelStrings(bytes, wanted)) {
+    std::array<formats::WantedString, 2> wanted{{{"CFBundleExecutable", {}}, {"a", {}}}};
+    if (formats::XmlPropertyList::readTopLevelStrings(bytes, wanted)) {
         expectText(wanted);
     }
     wanted = {{{"CFBundleExecutable", {}}, {"a", {}}}};
-    if (platform::BinaryPropertyList::readTopLevelStrings(bytes, wanted)) {
+    if (formats::BinaryPropertyList::readTopLevelStrings(bytes, wanted)) {
         expectText(wanted);
     }
     return 0;

@@ -2,8 +2,8 @@
 // their path and decoding its escapes must end on any text, and a path made
 // into a URL must come back unchanged.
 
+#include "formats/Utf8.h"
 #include "platform/LaunchServices.h"
-#include "platform/Utf8.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto path = platform::copyPath(text)) {
         const auto decoded = platform::replacingPercentEscapes(*path);
         if (decoded &&
-            (!platform::isValidUtf8(*decoded) || decoded->find('\0') != std::string::npos)) {
+            (!formats::isValidUtf8(*decoded) || decoded->find('\0') != std::string::npos)) {
             std::abort();
         }
     }
-    if (!text.empty() && text.front() == '/' && platform::isValidUtf8(text) &&
+    if (!text.empty() && text.front() == '/' && formats::isValidUtf8(text) &&
         text.find('\0') == std::string_view::npos) {
         const std::string url = platform::fileURLWithPath(text, false);
         const auto path = platform::copyPath(url);

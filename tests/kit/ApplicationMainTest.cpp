@@ -2,13 +2,13 @@
 // that asks for it, shows the window, runs the loop and returns its status;
 // and reopening the application.
 
-#include "platform/kit/ApplicationMain.h"
-#include "platform/kit/Application.h"
-#include "platform/kit/ApplicationDelegate.h"
-#include "platform/kit/GlobalQueue.h"
-#include "platform/kit/Interface.h"
-#include "platform/kit/NibObject.h"
-#include "platform/kit/Window.h"
+#include "kit/ApplicationMain.h"
+#include "kit/Application.h"
+#include "kit/ApplicationDelegate.h"
+#include "kit/GlobalQueue.h"
+#include "kit/Interface.h"
+#include "kit/NibObject.h"
+#include "kit/Window.h"
 
 #include <gtest/gtest.h>
 

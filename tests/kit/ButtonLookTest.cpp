@@ -4,8 +4,8 @@
 #include "qtsupport/MouseEvents.h"
 #include "qtsupport/TestApplication.h"
 
-#include "platform/kit/AttributedString.h"
-#include "platform/kit/Button.h"
+#include "kit/AttributedString.h"
+#include "kit/Button.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "qtsupport/MouseEvents.h"
 #include "qtsupport/TestApplication.h"
 
-#include "platform/kit/Button.h"
+#include "kit/Button.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "qtsupport/TestApplication.h"
 
-#include "platform/kit/Button.h"
-#include "platform/kit/DeferredImage.h"
-#include "platform/kit/WindowButton.h"
+#include "kit/Button.h"
+#include "kit/DeferredImage.h"
+#include "kit/WindowButton.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "qtsupport/MouseEvents.h"
 #include "qtsupport/TestApplication.h"
 
-#include "platform/kit/Application.h"
+#include "kit/Application.h"
 
 #include <gtest/gtest.h>
 

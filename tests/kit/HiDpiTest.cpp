@@ -3,10 +3,10 @@
 
 #include "qtsupport/TestApplication.h"
 
-#include "platform/kit/Layer.h"
-#include "platform/kit/LayerHostView.h"
-#include "platform/kit/NamedImage.h"
-#include "platform/kit/Screen.h"
+#include "kit/Layer.h"
+#include "kit/LayerHostView.h"
+#include "kit/NamedImage.h"
+#include "kit/Screen.h"
 
 #include <gtest/gtest.h>
 

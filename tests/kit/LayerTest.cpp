@@ -4,11 +4,11 @@
 
 #include "qtsupport/TestApplication.h"
 
-#include "platform/kit/BezierPath.h"
-#include "platform/kit/Layer.h"
-#include "platform/kit/LayerHostView.h"
-#include "platform/kit/ShapeLayer.h"
-#include "platform/kit/Transaction.h"
+#include "kit/BezierPath.h"
+#include "kit/Layer.h"
+#include "kit/LayerHostView.h"
+#include "kit/ShapeLayer.h"
+#include "kit/Transaction.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "qtsupport/TestApplication.h"
 
-#include "platform/kit/NamedImage.h"
+#include "kit/NamedImage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // element-for-element copy between the two, the title bar's clipping path,
 // and the part of a path a stroke start and end select.
 
-#include "platform/kit/BezierPath.h"
-#include "platform/kit/CGPath.h"
-#include "platform/kit/PathGeometry.h"
+#include "kit/BezierPath.h"
+#include "kit/CGPath.h"
+#include "kit/PathGeometry.h"
 
 #include <gtest/gtest.h>
 

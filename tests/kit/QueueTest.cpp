@@ -2,8 +2,8 @@
 
 #include "qtsupport/TestApplication.h"
 
-#include "platform/kit/GlobalQueue.h"
-#include "platform/kit/MainQueue.h"
+#include "kit/GlobalQueue.h"
+#include "kit/MainQueue.h"
 
 #include <gtest/gtest.h>
 

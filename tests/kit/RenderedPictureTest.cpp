@@ -3,7 +3,7 @@
 
 #include "qtsupport/TestApplication.h"
 
-#include "platform/kit/RenderedPicture.h"
+#include "kit/RenderedPicture.h"
 
 #include <gtest/gtest.h>
 

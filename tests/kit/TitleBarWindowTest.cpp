@@ -5,8 +5,8 @@
 #include "qtsupport/MouseEvents.h"
 #include "qtsupport/TestApplication.h"
 
-#include "platform/kit/TitleBarWindow.h"
-#include "platform/kit/WindowButton.h"
+#include "kit/TitleBarWindow.h"
+#include "kit/WindowButton.h"
 
 #include <gtest/gtest.h>
 

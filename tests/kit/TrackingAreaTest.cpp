@@ -5,8 +5,8 @@
 #include "qtsupport/MouseEvents.h"
 #include "qtsupport/TestApplication.h"
 
-#include "platform/kit/Button.h"
-#include "platform/kit/TrackingArea.h"
+#include "kit/Button.h"
+#include "kit/TrackingArea.h"
 
 #include <gtest/gtest.h>
 

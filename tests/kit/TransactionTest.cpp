@@ -5,9 +5,9 @@
 #include "qtsupport/ManualAnimationClock.h"
 #include "qtsupport/TestApplication.h"
 
-#include "platform/kit/MainQueue.h"
-#include "platform/kit/ShapeLayer.h"
-#include "platform/kit/Transaction.h"
+#include "kit/MainQueue.h"
+#include "kit/ShapeLayer.h"
+#include "kit/Transaction.h"
 
 #include <gtest/gtest.h>
 

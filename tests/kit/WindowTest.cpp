@@ -4,10 +4,10 @@
 #include "qtsupport/QtPrinters.h"
 #include "qtsupport/TestApplication.h"
 
-#include "platform/kit/Application.h"
-#include "platform/kit/Button.h"
-#include "platform/kit/Window.h"
-#include "platform/kit/WindowButton.h"
+#include "kit/Application.h"
+#include "kit/Button.h"
+#include "kit/Window.h"
+#include "kit/WindowButton.h"
 
 #include <gtest/gtest.h>
 

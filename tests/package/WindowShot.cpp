@@ -6,7 +6,7 @@
 #include "Common/Extesion/NSWindow+Extesion.h"
 #include "app/MainMenu.h"
 #include "app/WindowLanguage.h"
-#include "platform/kit/Interface.h"
+#include "kit/Interface.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,9 +1,9 @@
 // The string-only helpers: path operations, tilde expansion, file URLs and UTF-8.
 
+#include "formats/Utf8.h"
 #include "platform/LaunchServices.h"
 #include "platform/PathString.h"
 #include "platform/TildeExpansion.h"
-#include "platform/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -81,10 +81,10 @@ TEST(FileURL, RejectsEscapesThatDoNotDecode)
 
 TEST(Utf8, AcceptsOnlyWellFormedText)
 {
-    EXPECT_TRUE(platform::isValidUtf8("plain"));
-    EXPECT_TRUE(platform::isValidUtf8("\xE5\xBE\xAE\xF0\x9F\x98\x80"));
+    EXPECT_TRUE(formats::isValidUtf8("plain"));
+    EXPECT_TRUE(formats::isValidUtf8("\xE5\xBE\xAE\xF0\x9F\x98\x80"));
     for (const char* bad :
          {"\xFF", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE5\xBE"}) {
-        EXPECT_FALSE(platform::isValidUtf8(bad)) << bad;
+        EXPECT_FALSE(formats::isValidUtf8(bad)) << bad;
     }
 }

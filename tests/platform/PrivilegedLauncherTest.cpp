@@ -5,7 +5,7 @@
 
 #include "platform/PrivilegedLauncher.h"
 #include "StandInPkexec.h"
-#include "platform/linux/PkexecLauncher.h"
+#include "privileged/PkexecLauncher.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

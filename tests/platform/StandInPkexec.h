@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/PkexecLauncher.h"
+#include "privileged/PkexecLauncher.h"
 #include "support/TempTree.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "Common/Button/HXDrawUtils.h"
 
-#include "platform/kit/Screen.h"
+#include "kit/Screen.h"
 
 #include <QPainter>
 #include <QPainterPath>

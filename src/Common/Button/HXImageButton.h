@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/Button/HXTitleColorButton.h"
-#include "platform/kit/DeferredImage.h"
+#include "kit/DeferredImage.h"
 
 #include <QImage>
 

@@ -2,7 +2,7 @@
 
 #include "Common/Button/HXTitleButtonDelegate.h"
 #include "Common/Extesion/NSButton+Extension.h"
-#include "platform/kit/SystemColor.h"
+#include "kit/SystemColor.h"
 
 #include <QMouseEvent>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/kit/Button.h"
-#include "platform/kit/NibObject.h"
-#include "platform/kit/TrackingArea.h"
+#include "kit/Button.h"
+#include "kit/NibObject.h"
+#include "kit/TrackingArea.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/kit/BezierPath.h"
-#include "platform/kit/CGPath.h"
+#include "kit/BezierPath.h"
+#include "kit/CGPath.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "Common/Extesion/NSButton+Extension.h"
 
-#include "platform/kit/Button.h"
+#include "kit/Button.h"
 
 namespace Color {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kit/AttributedString.h"
+#include "kit/AttributedString.h"
 
 #include <QColor>
 #include <QString>

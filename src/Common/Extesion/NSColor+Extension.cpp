@@ -1,6 +1,6 @@
 #include "Common/Extesion/NSColor+Extension.h"
 
-#include "platform/kit/SystemColor.h"
+#include "kit/SystemColor.h"
 
 #include <algorithm>
 

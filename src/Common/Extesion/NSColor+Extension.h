@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kit/QuartzColor.h"
+#include "kit/QuartzColor.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 #include "Common/Extesion/NSWindow+Extesion.h"
 
-#include "platform/kit/WindowServer.h"
+#include "kit/x11/WindowServer.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

@@ -2,9 +2,9 @@
 
 #include "Common/Extesion/NSBezierPath+Extension.h"
 #include "Common/Extesion/NSColor+Extension.h"
-#include "platform/kit/BezierPath.h"
-#include "platform/kit/QuartzColor.h"
-#include "platform/kit/Transaction.h"
+#include "kit/BezierPath.h"
+#include "kit/QuartzColor.h"
+#include "kit/Transaction.h"
 
 namespace {
 

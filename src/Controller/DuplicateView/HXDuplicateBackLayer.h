@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/kit/Layer.h"
-#include "platform/kit/ShapeLayer.h"
+#include "kit/Layer.h"
+#include "kit/ShapeLayer.h"
 
 #include <QColor>
 #include <QRectF>

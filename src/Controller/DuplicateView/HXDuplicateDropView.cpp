@@ -2,10 +2,10 @@
 
 #include "Common/Extesion/NSColor+Extension.h"
 #include "Controller/DuplicateView/HXDuplicateBackLayer.h"
-#include "platform/kit/NamedImage.h"
-#include "platform/kit/QuartzColor.h"
-#include "platform/kit/Screen.h"
-#include "platform/kit/Transaction.h"
+#include "kit/NamedImage.h"
+#include "kit/QuartzColor.h"
+#include "kit/Screen.h"
+#include "kit/Transaction.h"
 
 namespace {
 

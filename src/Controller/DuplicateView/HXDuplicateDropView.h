@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/kit/LayerHostView.h"
-#include "platform/kit/NibObject.h"
+#include "kit/LayerHostView.h"
+#include "kit/NibObject.h"
 
 #include <functional>
 

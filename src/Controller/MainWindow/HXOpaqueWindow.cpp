@@ -1,9 +1,9 @@
 #include "Controller/MainWindow/HXOpaqueWindow.h"
 
 #include "Common/Extesion/NSColor+Extension.h"
-#include "platform/kit/Application.h"
-#include "platform/kit/NamedImage.h"
-#include "platform/kit/WindowButton.h"
+#include "kit/Application.h"
+#include "kit/NamedImage.h"
+#include "kit/WindowButton.h"
 
 #include <QLinearGradient>
 #include <QPainter>

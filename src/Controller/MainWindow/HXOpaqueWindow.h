@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/kit/NibObject.h"
-#include "platform/kit/TitleBarWindow.h"
+#include "kit/NibObject.h"
+#include "kit/TitleBarWindow.h"
 // TitleBarWindow's inline button getters need the complete type.
-#include "platform/kit/WindowButton.h"
+#include "kit/WindowButton.h"
 
 class QMouseEvent;
 

@@ -1,7 +1,7 @@
 #include "Controller/SheetWindow/HXColorBackgroundView.h"
 
 #include "Common/Extesion/NSColor+Extension.h"
-#include "platform/kit/Gradient.h"
+#include "kit/Gradient.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kit/NibObject.h"
+#include "kit/NibObject.h"
 
 #include <QColor>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "Controller/SheetWindow/HXTransparentWindow.h"
 
 #include "Controller/SheetWindow/HXColorBackgroundView.h"
-#include "platform/kit/SystemColor.h"
+#include "kit/SystemColor.h"
 
 HXTransparentWindow::HXTransparentWindow(const QRect& contentRect, unsigned styleMask,
                                          kit::BackingStoreType backing, bool, QWidget* parent)

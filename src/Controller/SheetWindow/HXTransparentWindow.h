@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/kit/NibObject.h"
-#include "platform/kit/Window.h"
+#include "kit/NibObject.h"
+#include "kit/Window.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #include "platform/Bundle.h"
 
+#include "formats/InfoPlist.h"
 #include "platform/FileSystem.h"
 #include "platform/PathString.h"
 #include "platform/Service.h"
-#include "platform/linux/InfoPlist.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -71,16 +71,16 @@ std::optional<Bundle> Bundle::bundleWithPath(const std::string& path)
     // Most bundles are modern: when Contents/Info.plist reads, Contents is
     // there, and that lookup is saved.
     const std::string contents = appendingPathComponent(path, "Contents");
-    auto infoBytes =
-        fileSystem.readFile(appendingPathComponent(contents, "Info.plist"), InfoPlist::maximumSize);
+    auto infoBytes = fileSystem.readFile(appendingPathComponent(contents, "Info.plist"),
+                                         formats::InfoPlist::maximumSize);
     const bool modern = infoBytes || fileSystem.exists(contents);
     const std::string top = modern ? contents : path;
     if (!modern) {
-        infoBytes =
-            fileSystem.readFile(appendingPathComponent(path, "Info.plist"), InfoPlist::maximumSize);
+        infoBytes = fileSystem.readFile(appendingPathComponent(path, "Info.plist"),
+                                        formats::InfoPlist::maximumSize);
     }
     const std::string name =
-        (infoBytes ? InfoPlist::executableName(*infoBytes) : std::nullopt)
+        (infoBytes ? formats::InfoPlist::executableName(*infoBytes) : std::nullopt)
             .value_or(PathString::deletingPathExtension(PathString::lastPathComponent(path)));
 
     std::optional<std::string> executable;

@@ -1,11 +1,11 @@
 #include "platform/linux/MachineFileSystem.h"
 
+#include "formats/HiddenList.h"
 #include "platform/PathString.h"
 #include "platform/TildeExpansion.h"
 #include "platform/linux/ConfinedDeletion.h"
 #include "platform/linux/ConfinedLookup.h"
 #include "platform/linux/DirectoryListing.h"
-#include "platform/linux/HiddenList.h"
 #include "platform/linux/RegularFile.h"
 #include "platform/linux/UniqueFd.h"
 #include "platform/linux/VolumeBundleWalk.h"
@@ -157,7 +157,7 @@ bool MachineFileSystem::browserListsAsHidden(const std::string& folder,
     if (!fd) {
         return false;
     }
-    HiddenList hidden(name);
+    formats::HiddenList hidden(name);
     RegularFile::readInPieces(fd.get(), maximumHiddenListSize, [&](std::string_view piece) {
         hidden.feed(piece);
         return !hidden.listsName();

@@ -1,13 +1,13 @@
 #include "platform/linux/VolumeFileSystem.h"
 
+#include "formats/FinderInfo.h"
+#include "formats/Utf8.h"
 #include "platform/PathString.h"
 #include "platform/TildeExpansion.h"
-#include "platform/Utf8.h"
 #include "platform/linux/ConfinedDeletion.h"
 #include "platform/linux/ConfinedLookup.h"
 #include "platform/linux/DirectoryListing.h"
 #include "platform/linux/ExtendedAttributes.h"
-#include "platform/linux/FinderInfo.h"
 #include "platform/linux/LookupMemo.h"
 #include "platform/linux/OwnDescriptors.h"
 #include "platform/linux/RegularFile.h"
@@ -169,14 +169,14 @@ bool VolumeFileSystem::isInvisible(const std::string& path) const
         return true;
     }
     if (const auto attribute = finderInfoAttribute(path)) {
-        return FinderInfo::isInvisible(*attribute);
+        return formats::FinderInfo::isInvisible(*attribute);
     }
     const std::string appleDoublePath = PathString::appendingPathComponent(
         PathString::deletingLastPathComponent(path), "._" + name);
     const auto appleDouble = readFile(appleDoublePath, maximumAppleDoubleSize);
     const auto fromAppleDouble =
-        appleDouble ? FinderInfo::fromAppleDouble(*appleDouble) : std::nullopt;
-    return fromAppleDouble && FinderInfo::isInvisible(*fromAppleDouble);
+        appleDouble ? formats::FinderInfo::fromAppleDouble(*appleDouble) : std::nullopt;
+    return fromAppleDouble && formats::FinderInfo::isInvisible(*fromAppleDouble);
 }
 
 // The FinderInfo attribute of the item the path names (following a final link
@@ -196,11 +196,11 @@ std::optional<std::string> VolumeFileSystem::finderInfoAttribute(const std::stri
         return std::nullopt;
     }
     const std::string_view listedNames(names, askEachName ? 0 : static_cast<std::size_t>(listed));
-    for (const std::string_view wanted : FinderInfo::attributeNames) {
+    for (const std::string_view wanted : formats::FinderInfo::attributeNames) {
         if (!askEachName && !listsName(listedNames, wanted)) {
             continue;
         }
-        char value[FinderInfo::size * 2];
+        char value[formats::FinderInfo::size * 2];
         const ssize_t got = ExtendedAttributes::get(item->fd, wanted.data(), value, sizeof value);
         if (got >= 0) {
             return std::string(value, static_cast<std::size_t>(got));
@@ -230,7 +230,8 @@ std::vector<std::string> VolumeFileSystem::homeDirectories() const
     std::vector<std::string> homes;
     for (const DirectoryEntry& entry : listDirectory(usersFolder)) {
         // Shared is the common folder, not a user's home; Mac names are UTF-8.
-        if (entry.name == "Shared" || entry.name.front() == '.' || !isValidUtf8(entry.name)) {
+        if (entry.name == "Shared" || entry.name.front() == '.' ||
+            !formats::isValidUtf8(entry.name)) {
             continue;
         }
         std::string home = PathString::appendingPathComponent(usersFolder, entry.name);

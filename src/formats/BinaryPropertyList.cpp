@@ -1,0 +1,247 @@
+#include "formats/BinaryPropertyList.h"
+
+#include "formats/Utf8.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace formats::BinaryPropertyList {
+namespace {
+
+constexpr std::size_t trailerSize = 32;
+// The high half of an object's first byte is its type; the low half its
+// count, or 0xF when an integer object follows with the count.
+constexpr std::uint8_t integerType = 0x1;
+constexpr std::uint8_t asciiStringType = 0x5;
+constexpr std::uint8_t utf16StringType = 0x6;
+constexpr std::uint8_t dictionaryType = 0xD;
+constexpr std::uint8_t countFollows = 0xF;
+
+std::uint64_t bigEndian(std::string_view bytes, std::uint64_t at, std::size_t width)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+    }
+    return value;
+}
+
+bool isWidth(std::uint8_t width)
+{
+    return width >= 1 && width <= 8;
+}
+
+// An object's type, its count and where its contents start.
+struct Object {
+    std::uint8_t type;
+    std::uint64_t count;
+    std::uint64_t contents;
+};
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes)
+        : bytes_(bytes)
+    {
+    }
+
+    // Reads the trailer and checks that the offset table lies between the
+    // header and the trailer; false when it does not.
+    bool readTrailer()
+    {
+        if (bytes_.size() < magic.size() + 1 + trailerSize ||
+            bytes_.substr(0, magic.size()) != magic) {
+            return false;
+        }
+        const std::uint64_t trailer = bytes_.size() - trailerSize;
+        offsetWidth_ = static_cast<std::uint8_t>(bytes_[trailer + 6]);
+        referenceWidth_ = static_cast<std::uint8_t>(bytes_[trailer + 7]);
+        objectCount_ = bigEndian(bytes_, trailer + 8, 8);
+        topObject_ = bigEndian(bytes_, trailer + 16, 8);
+        tableStart_ = bigEndian(bytes_, trailer + 24, 8);
+        return isWidth(offsetWidth_) && isWidth(referenceWidth_) && objectCount_ > 0 &&
+               topObject_ < objectCount_ && tableStart_ > magic.size() && tableStart_ < trailer &&
+               objectCount_ <= (trailer - tableStart_) / offsetWidth_;
+    }
+
+    std::uint64_t topObject() const { return topObject_; }
+
+    // The object a reference names, with its contents' length checked against
+    // the end of the object area; none when anything about it is out of bounds.
+    std::optional<Object> object(std::uint64_t reference) const
+    {
+        if (reference >= objectCount_) {
+            return std::nullopt;
+        }
+        const std::uint64_t at =
+            bigEndian(bytes_, tableStart_ + reference * offsetWidth_, offsetWidth_);
+        if (at < magic.size() || at >= tableStart_) {
+            return std::nullopt;
+        }
+        const auto marker = static_cast<std::uint8_t>(bytes_[at]);
+        Object found{static_cast<std::uint8_t>(marker >> 4), marker & 0xFu, at + 1};
+        if (found.count == countFollows) {
+            if (found.contents >= tableStart_) {
+                return std::nullopt;
+            }
+            const auto countMarker = static_cast<std::uint8_t>(bytes_[found.contents]);
+            const std::size_t width = std::size_t{1} << (countMarker & 0xFu);
+            if (countMarker >> 4 != integerType || width > 8 ||
+                width > tableStart_ - found.contents - 1) {
+                return std::nullopt;
+            }
+            found.count = bigEndian(bytes_, found.contents + 1, width);
+            found.contents += 1 + width;
+        }
+        if (unitSize(found.type) != 0 &&
+            found.count > (tableStart_ - found.contents) / unitSize(found.type)) {
+            return std::nullopt;
+        }
+        return found;
+    }
+
+    // The reference at a place inside a container's contents.
+    std::uint64_t reference(std::uint64_t at) const
+    {
+        return bigEndian(bytes_, at, referenceWidth_);
+    }
+
+    std::uint8_t referenceWidth() const { return referenceWidth_; }
+
+    // The code unit at an index of a string object.
+    std::uint32_t unit(const Object& string, std::uint64_t index) const
+    {
+        return string.type == utf16StringType
+                   ? static_cast<std::uint32_t>(bigEndian(bytes_, string.contents + 2 * index, 2))
+                   : static_cast<std::uint8_t>(bytes_[string.contents + index]);
+    }
+
+    // Whether a string object holds exactly the ASCII key.
+    bool stringEquals(const Object& string, std::string_view key) const
+    {
+        if (string.count != key.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            if (unit(string, i) != static_cast<std::uint8_t>(key[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Non-ASCII bytes in an ASCII string make the whole list unreadable to
+    // the Mac, and so here.
+    bool isWellFormed(const Object& string) const
+    {
+        if (string.type != asciiStringType) {
+            return true;
+        }
+        const std::string_view text = bytes_.substr(string.contents, string.count);
+        for (const char c : text) {
+            if (static_cast<std::uint8_t>(c) >= 0x80) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A string object as UTF-8; none when it is not valid text.
+    std::optional<std::string> text(const Object& string) const
+    {
+        if (!isWellFormed(string)) {
+            return std::nullopt;
+        }
+        if (string.type == asciiStringType) {
+            return std::string(bytes_.substr(string.contents, string.count));
+        }
+        std::string out;
+        for (std::uint64_t i = 0; i < string.count; ++i) {
+            std::uint32_t codePoint = unit(string, i);
+            if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) {
+                return std::nullopt;
+            }
+            if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
+                const std::uint32_t low = i + 1 < string.count ? unit(string, i + 1) : 0;
+                if (low < 0xDC00 || low > 0xDFFF) {
+                    return std::nullopt;
+                }
+                codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+            appendUtf8(out, codePoint);
+        }
+        return out;
+    }
+
+private:
+    // Bytes per counted unit of the types read here; 0 for the others, whose
+    // contents are never looked at.
+    std::uint64_t unitSize(std::uint8_t type) const
+    {
+        switch (type) {
+        case asciiStringType:
+            return 1;
+        case utf16StringType:
+            return 2;
+        case dictionaryType:
+            return 2 * std::uint64_t{referenceWidth_};
+        default:
+            return 0;
+        }
+    }
+
+    std::string_view bytes_;
+    std::uint8_t offsetWidth_ = 0;
+    std::uint8_t referenceWidth_ = 0;
+    std::uint64_t objectCount_ = 0;
+    std::uint64_t topObject_ = 0;
+    std::uint64_t tableStart_ = 0;
+};
+
+bool isString(const Object& object)
+{
+    return object.type == asciiStringType || object.type == utf16StringType;
+}
+
+} // namespace
+
+bool readTopLevelStrings(std::string_view bytes, std::span<WantedString> wanted)
+{
+    Reader reader(bytes);
+    if (!reader.readTrailer()) {
+        return false;
+    }
+    const std::optional<Object> top = reader.object(reader.topObject());
+    if (!top || top->type != dictionaryType) {
+        return false;
+    }
+    const std::uint64_t width = reader.referenceWidth();
+    const std::uint64_t values = top->contents + top->count * width;
+    for (std::uint64_t i = 0; i < top->count; ++i) {
+        const std::optional<Object> key =
+            reader.object(reader.reference(top->contents + i * width));
+        if (!key || !isString(*key) || !reader.isWellFormed(*key)) {
+            return false;
+        }
+        for (WantedString& entry : wanted) {
+            if (!reader.stringEquals(*key, entry.key)) {
+                continue;
+            }
+            const std::optional<Object> value = reader.object(reader.reference(values + i * width));
+            if (!value) {
+                return false;
+            }
+            entry.value = std::nullopt;
+            if (isString(*value)) {
+                entry.value = reader.text(*value);
+                if (!entry.value) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace formats::BinaryPropertyList

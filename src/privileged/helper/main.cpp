@@ -1,0 +1,131 @@
+// wirelurker-helper: the application's privileged side. The application starts
+// it through pkexec at the first step of a removal that needs an
+// administrator's rights, so that the system's own dialog asks for them, and
+// it ends when that removal ends. It takes only the requests of HelperProtocol,
+// and RootSide checks each again before it is carried out.
+
+#include "platform/SystemLog.h"
+#include "privileged/HelperProtocol.h"
+#include "privileged/helper/RootSide.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+enum ExitStatus { inputClosed = 0, cannotAnswer = 1, badRequest = 2, noCaller = 3 };
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Reads more of the input; false at its end or on an error.
+bool readMore(std::string& buffer)
+{
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        buffer.append(chunk, static_cast<std::size_t>(got));
+        return true;
+    }
+}
+
+// "~" stands for the home of the user who asked, as pkexec names him, not for
+// root's: HOME is what the file system's tilde expansion takes. Started by
+// root directly, the caller is root and his environment stands.
+bool takeTheCallersHome()
+{
+    const char* caller = std::getenv("PKEXEC_UID");
+    if (!caller) {
+        return true;
+    }
+    const std::string_view text(caller);
+    uid_t uid = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), uid);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return false;
+    }
+    std::string buffer(16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir || found->pw_dir[0] != '/') {
+        return false;
+    }
+    return ::setenv("HOME", found->pw_dir, 1) == 0;
+}
+
+} // namespace
+
+int main()
+{
+    // Whatever pkexec or a caller left open stays out of what we run. Standard
+    // error is pkexec's, which the application reads until we are up; we
+    // write to the system log instead.
+    ::close_range(STDERR_FILENO + 1, ~0U, 0);
+    if (const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC); devNull >= 0) {
+        ::dup2(devNull, STDERR_FILENO);
+        ::close(devNull);
+    }
+    // A caller that goes away must end the loop, not kill us mid-reply.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    platform::SystemLog& log = platform::SystemLog::native();
+    if (!takeTheCallersHome()) {
+        log.log("refused to start: the calling user has no home");
+        return noCaller;
+    }
+    if (!writeAll(STDOUT_FILENO, HelperProtocol::readyToken)) {
+        return cannotAnswer;
+    }
+    RootSide rootSide(log);
+    std::string buffer;
+    for (;;) {
+        const HelperProtocol::Decoded decoded = HelperProtocol::decodeRequest(buffer);
+        if (decoded.state == HelperProtocol::Decoded::State::Invalid) {
+            return badRequest;
+        }
+        if (decoded.state == HelperProtocol::Decoded::State::NeedMore) {
+            if (!readMore(buffer)) {
+                return buffer.empty() ? inputClosed : badRequest;
+            }
+            continue;
+        }
+        buffer.erase(0, decoded.consumed);
+        const auto request = HelperProtocol::requestOf(decoded.words);
+        std::int32_t reply = HelperProtocol::refused;
+        if (request) {
+            reply = rootSide.answer(*request);
+        } else {
+            log.log("refused: a request of no known operation");
+        }
+        if (!writeAll(STDOUT_FILENO, HelperProtocol::encodeReply(reply))) {
+            return cannotAnswer;
+        }
+    }
+}

@@ -1,0 +1,132 @@
+// The request and reply format between the application and its helper.
+
+#include "privileged/HelperProtocol.h"
+
+#include <gtest/gtest.h>
+
+using HelperProtocol::Decoded;
+
+namespace {
+
+std::string number(std::uint32_t value)
+{
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) {
+        out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(HelperProtocol, ARequestDecodesToTheWordsItWasMadeFromOnlyWhenWhole)
+{
+    const std::vector<std::string> command{
+        "kill", "/usr/local/machook", "", "/x", "/y", std::string(300, 'x') + "\xff\n "};
+    const std::string request = HelperProtocol::encodeRequest(command);
+    EXPECT_EQ(request.substr(0, 12), number(6) + number(4) + "kill");
+    for (std::size_t cut = 0; cut < request.size(); ++cut) {
+        EXPECT_EQ(HelperProtocol::decodeRequest(request.substr(0, cut)).state,
+                  Decoded::State::NeedMore)
+            << cut;
+    }
+    const Decoded decoded =
+        HelperProtocol::decodeRequest(request + HelperProtocol::encodeRequest({"unload", "/x"}));
+    ASSERT_EQ(decoded.state, Decoded::State::Complete);
+    EXPECT_EQ(decoded.words, command);
+    EXPECT_EQ(decoded.consumed, request.size());
+}
+
+TEST(HelperProtocol, RequestsItCannotPassOnOrThatAreTooLargeAreInvalid)
+{
+    const std::string cases[] = {
+        number(0),                                               // no operation
+        number(HelperProtocol::maximumStrings + 1),              // too many strings
+        number(1) + number(HelperProtocol::maximumRequestBytes), // too long, before it arrives
+        number(2) + number(6) + "remove" + number(3) + std::string("/\0b", 3), // NUL inside
+    };
+    for (const std::string& request : cases) {
+        EXPECT_EQ(HelperProtocol::decodeRequest(request).state, Decoded::State::Invalid);
+    }
+}
+
+TEST(HelperProtocol, OnlyTheFourOperationsWithTheirPathsAreRequests)
+{
+    using Request = HelperProtocol::Request;
+    using Operation = Request::Operation;
+    const std::pair<std::vector<std::string>, std::optional<Request>> cases[] = {
+        {{"unload", "/Library/LaunchDaemons/x.plist"},
+         Request{Operation::Unload, {}, {"/Library/LaunchDaemons/x.plist"}}},
+        {{"remove", "/usr/bin/WatchProc"}, Request{Operation::Remove, {}, {"/usr/bin/WatchProc"}}},
+        {{"remove-from-volume", "/mnt/mac", "/usr/bin/WatchProc"},
+         Request{Operation::RemoveFromVolume, "/mnt/mac", {"/usr/bin/WatchProc"}}},
+        {{"kill", "/a", "/b"}, Request{Operation::Kill, {}, {"/a", "/b"}}},
+        {{"remove"}, std::nullopt},
+        {{"remove", "/a", "/b"}, std::nullopt},
+        {{"remove-from-volume", "/mnt/mac"}, std::nullopt},
+        {{"kill"}, std::nullopt},
+        {{"/bin/sh", "-c", "id"}, std::nullopt},
+        {{"Remove", "/a"}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const auto& [words, request] : cases) {
+        EXPECT_EQ(HelperProtocol::requestOf(words), request) << testing::PrintToString(words);
+        if (request) {
+            EXPECT_EQ(HelperProtocol::wordsOf(*request), words);
+        }
+    }
+}
+
+// Each part makes a request the helper takes, and no part could have taken the
+// next part's first finding as well: by the count of strings, or by bytes.
+TEST(HelperProtocol, KillPartsKeepEveryFindingInOrderInTheFewestRequestsThatFit)
+{
+    const auto decoded = [](const std::vector<std::string>& findings) {
+        std::vector<std::string> words{"kill"};
+        words.insert(words.end(), findings.begin(), findings.end());
+        return HelperProtocol::decodeRequest(HelperProtocol::encodeRequest(words)).state;
+    };
+    const std::size_t most = HelperProtocol::maximumStrings - 1;
+    const std::pair<std::size_t, std::size_t> cases[] = {{0, 10},        {1, 10},   {most, 10},
+                                                         {most + 1, 10}, {600, 10}, {200, 8192}};
+    for (const auto& [count, length] : cases) {
+        std::vector<std::string> findings;
+        for (std::size_t i = 0; i < count; ++i) {
+            findings.push_back("/" + std::to_string(i) + std::string(length, 'x'));
+        }
+        const auto parts = HelperProtocol::killParts(findings);
+        std::vector<std::string> joined;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_EQ(decoded(parts[i]), Decoded::State::Complete) << count << " " << i;
+            if (i + 1 < parts.size()) {
+                std::vector<std::string> more = parts[i];
+                more.push_back(parts[i + 1].front());
+                EXPECT_EQ(decoded(more), Decoded::State::Invalid) << count << " " << i;
+            }
+            joined.insert(joined.end(), parts[i].begin(), parts[i].end());
+        }
+        EXPECT_EQ(joined, findings) << count;
+    }
+}
+
+TEST(HelperProtocol, RepliesCarryASignedNumberAndDeletionsKeepTheirCodes)
+{
+    for (const std::int32_t reply : {0, 2, 256, 32512, 9, -1, -2}) {
+        EXPECT_EQ(HelperProtocol::decodeReply(HelperProtocol::encodeReply(reply)), reply);
+    }
+    EXPECT_EQ(HelperProtocol::encodeReply(256), number(256));
+    EXPECT_EQ(HelperProtocol::decodeReply("abc"), std::nullopt);
+    EXPECT_EQ(HelperProtocol::decodeReply("abcde"), std::nullopt);
+
+    using Deletion = platform::FileSystem::Deletion;
+    for (const Deletion deletion :
+         {Deletion::Removed, Deletion::Vanished, Deletion::Refused, Deletion::ThroughLink,
+          Deletion::HoldsLink, Deletion::HoldsMount, Deletion::Changed, Deletion::NotPermitted,
+          Deletion::Failed}) {
+        EXPECT_EQ(HelperProtocol::deletionOfCode(HelperProtocol::deletionCode(deletion)), deletion);
+    }
+    // The codes are the protocol's, not the enum's order.
+    EXPECT_EQ(HelperProtocol::deletionCode(Deletion::NotPermitted), 7);
+    EXPECT_EQ(HelperProtocol::deletionOfCode(HelperProtocol::refused), std::nullopt);
+    EXPECT_EQ(HelperProtocol::deletionOfCode(9), std::nullopt);
+}

@@ -193,7 +193,7 @@ HXRemovalPass::Outcome HXRemovalPass::run(const ScanResult* results)
 {
     Outcome outcome;
     const std::vector<std::string> paths = flattenedPaths(results);
-    if (Service<platform::FileSystem>::current().isRooted()) {
+    if (Service<platform::FileSystem>::current().isVolume()) {
         outcome.status = Outcome::Status::Unsupported;
     } else {
         Removal removal(outcome);

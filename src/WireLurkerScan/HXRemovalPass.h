@@ -63,7 +63,7 @@ public:
 
     // Runs the pass over the file system, launchers, process table and log in
     // effect, and ends the privileged side's part when it ends. Offline removal
-    // from a Mac volume (a rooted file system) is HXVolumeRemoval's: here
+    // from a Mac volume is HXVolumeRemoval's: here
     // nothing is touched and the outcome says Unsupported.
     static Outcome run(const ScanResult* results);
 

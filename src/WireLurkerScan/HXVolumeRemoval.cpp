@@ -37,7 +37,7 @@ HXVolumeRemoval::CheckedDeletion HXVolumeRemoval::removeChecked(const std::strin
         return {std::nullopt, "the volume is no absolute path"};
     }
     std::string whyNot;
-    const auto rooted = FileSystem::rootedAt(volume, whyNot, FileSystem::RootLink::Refuse);
+    const auto rooted = FileSystem::volumeAt(volume, whyNot, FileSystem::RootLink::Refuse);
     if (!rooted) {
         return {std::nullopt, "the volume: " + whyNot};
     }

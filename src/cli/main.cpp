@@ -1,5 +1,5 @@
-// wirelurker-cli: the scan for scripts, fleets and Mac disks examined offline,
-// and the removal of what it finds, on this machine or on such a disk.
+// wirelurker-cli: the scan for scripts, fleets and Mac volumes examined offline,
+// and the removal of what it finds, on this machine or on such a volume.
 
 #include "WireLurkerScan/HXAllApplications.h"
 #include "WireLurkerScan/HXFindingCheck.h"
@@ -233,7 +233,7 @@ int examineVolume(const CommandLine& commandLine, const std::string& root,
     const Output output{commandLine.json,
                         commandLine.namesVolumes() ? std::optional(root) : std::nullopt};
     std::string whyNot;
-    const std::unique_ptr<FileSystem> rooted = FileSystem::rootedAt(root, whyNot);
+    const std::unique_ptr<FileSystem> rooted = FileSystem::volumeAt(root, whyNot);
     const std::optional<std::string> volume = absoluteVolume(root);
     if (!rooted || !volume) {
         const std::string reason = whyNot.empty() ? "cannot be resolved" : whyNot;

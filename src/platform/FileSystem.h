@@ -10,10 +10,10 @@
 namespace platform {
 
 // The file manager as the engine uses it. Paths are the Mac's absolute paths;
-// a rooted file system looks every one of them up inside its root directory and
-// resolves every link, absolute or relative, inside it as well, so nothing
-// outside the root is ever looked at. That is how a Mac volume mounted on
-// another machine, a copy or a test tree is examined.
+// a volume looks every one of them up inside its root directory and resolves
+// every link, absolute or relative, inside it as well, so nothing outside the
+// root is ever looked at. That is how a Mac volume mounted on another machine,
+// a copy or a test tree is examined.
 class FileSystem {
 public:
     enum class EntryType { Directory, Link, Other };
@@ -81,7 +81,7 @@ public:
     // The homes whose own folders ("~/Applications") belong to the scan.
     virtual std::vector<std::string> homeDirectories() const = 0;
     // Whether paths are looked up inside a root directory.
-    virtual bool isRooted() const = 0;
+    virtual bool isVolume() const = 0;
     // Every application bundle of the file system, from its root down, found
     // the way BundleWalk says: no link followed, no other mount entered.
     virtual BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress) const = 0;
@@ -108,10 +108,10 @@ public:
 
     // The running system's file system.
     static FileSystem& native();
-    // A file system rooted at a directory of this machine, or null with the
+    // The Mac volume at a directory of this machine, or null with the
     // reason in whyNot. What runs as root takes no root that is itself a link.
     enum class RootLink { Follow, Refuse };
-    static std::unique_ptr<FileSystem> rootedAt(const std::string& directory, std::string& whyNot,
+    static std::unique_ptr<FileSystem> volumeAt(const std::string& directory, std::string& whyNot,
                                                 RootLink rootLink = RootLink::Follow);
 
 protected:

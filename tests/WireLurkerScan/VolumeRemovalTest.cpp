@@ -66,7 +66,7 @@ TEST(VolumeRemoval, AsksForRightsOnlyWhereNeededAndNotAgainAfterARefusal)
 
     EXPECT_TRUE(asUnprivilegedUser([&] {
         std::string whyNot;
-        const auto volume = platform::FileSystem::rootedAt(root, whyNot);
+        const auto volume = platform::FileSystem::volumeAt(root, whyNot);
         const platform::Service<platform::FileSystem>::Scoped useVolume(*volume);
         std::vector<std::string> asked;
         const auto grantedOnce = [&](const std::string& path) -> std::optional<Deletion> {

@@ -117,8 +117,8 @@ public:
 };
 
 // The test tree's file system taken as this machine's own, so that the
-// removal pass runs (it leaves Mac volumes alone). Lookups go to the rooted
-// file system; deletes happen inside the tree. Deletes can be refused, and
+// removal pass runs (it leaves Mac volumes alone). Lookups go to the
+// volume; deletes happen inside the tree. Deletes can be refused, and
 // held until the test lets them go on.
 class TreeAsThisMachine final : public ForwardingFileSystem {
 public:
@@ -148,7 +148,7 @@ public:
                    ? Deletion::Removed
                    : Deletion::Vanished;
     }
-    bool isRooted() const override { return false; }
+    bool isVolume() const override { return false; }
 
 private:
     const TempTree& tree_;

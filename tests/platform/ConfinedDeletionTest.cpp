@@ -120,7 +120,7 @@ TEST(ConfinedDeletion, MountsInsideAFindingAreNeitherEnteredNorEmptied)
             }
             tree.writeFile("/usr/local/machook/scratch/tmp-file");
             std::string whyNot;
-            const auto volume = FileSystem::rootedAt(tree.root(), whyNot);
+            const auto volume = FileSystem::volumeAt(tree.root(), whyNot);
             const Deletion deletion =
                 onAVolume ? volume->remove("/usr/local/machook/")
                           : FileSystem::native().remove(tree.path("/usr/local/machook/"));
@@ -150,7 +150,7 @@ TEST(ConfinedDeletion, AFindingThatIsAMountOrLiesOnAnotherMountOfTheVolumeIsNotT
             return false;
         }
         std::string whyNot;
-        const auto volume = FileSystem::rootedAt(tree.root(), whyNot);
+        const auto volume = FileSystem::volumeAt(tree.root(), whyNot);
         return FileSystem::native().remove(tree.path("/usr/local/machook")) ==
                    Deletion::HoldsMount &&
                volume->remove("/usr/local/machook/") == Deletion::HoldsMount &&

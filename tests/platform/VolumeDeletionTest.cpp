@@ -86,7 +86,7 @@ TEST_F(VolumeDeletion, SaysWhenTheUserMayNotDelete)
     const std::string root = tree.root();
     EXPECT_TRUE(asUnprivilegedUser([&] {
         std::string whyNot;
-        const auto volume = platform::FileSystem::rootedAt(root, whyNot);
+        const auto volume = platform::FileSystem::volumeAt(root, whyNot);
         return volume && volume->remove("/usr/bin/globalupdate") == Deletion::NotPermitted &&
                volume->remove("/usr/local/machook") == Deletion::NotPermitted;
     }));
@@ -100,13 +100,13 @@ TEST_F(VolumeDeletion, ARootThatIsALinkIsTakenOnlyWhereLinksAreAllowed)
     outside.writeFile("/file");
     using platform::FileSystem;
     std::string whyNot;
-    EXPECT_NE(FileSystem::rootedAt(outside.path("/link"), whyNot), nullptr);
-    EXPECT_EQ(FileSystem::rootedAt(outside.path("/link"), whyNot, FileSystem::RootLink::Refuse),
+    EXPECT_NE(FileSystem::volumeAt(outside.path("/link"), whyNot), nullptr);
+    EXPECT_EQ(FileSystem::volumeAt(outside.path("/link"), whyNot, FileSystem::RootLink::Refuse),
               nullptr);
     EXPECT_EQ(whyNot, "a link, not a directory");
-    EXPECT_EQ(FileSystem::rootedAt(outside.path("/file"), whyNot, FileSystem::RootLink::Refuse),
+    EXPECT_EQ(FileSystem::volumeAt(outside.path("/file"), whyNot, FileSystem::RootLink::Refuse),
               nullptr);
     EXPECT_EQ(whyNot, "not a directory");
-    EXPECT_NE(FileSystem::rootedAt(outside.path("/mac"), whyNot, FileSystem::RootLink::Refuse),
+    EXPECT_NE(FileSystem::volumeAt(outside.path("/mac"), whyNot, FileSystem::RootLink::Refuse),
               nullptr);
 }

@@ -39,7 +39,7 @@ public:
         return inner_.expandTilde(path);
     }
     std::vector<std::string> homeDirectories() const override { return inner_.homeDirectories(); }
-    bool isRooted() const override { return inner_.isRooted(); }
+    bool isVolume() const override { return inner_.isVolume(); }
     platform::BundleWalk::Outcome
     walkForBundles(platform::BundleWalk::Progress& progress) const override
     {

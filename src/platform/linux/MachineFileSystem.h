@@ -20,7 +20,7 @@ public:
     Deletion remove(const std::string& path) const override;
     std::vector<std::string> expandTilde(const std::string& path) const override;
     std::vector<std::string> homeDirectories() const override;
-    bool isRooted() const override { return false; }
+    bool isVolume() const override { return false; }
     BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress) const override;
 
 private:

@@ -270,7 +270,7 @@ std::vector<std::string> VolumeFileSystem::expandTilde(const std::string& path) 
     return {expandTildeInPath(path, volumeUser)};
 }
 
-std::unique_ptr<FileSystem> FileSystem::rootedAt(const std::string& directory, std::string& whyNot,
+std::unique_ptr<FileSystem> FileSystem::volumeAt(const std::string& directory, std::string& whyNot,
                                                  RootLink rootLink)
 {
     const int noFollow = rootLink == RootLink::Refuse ? O_NOFOLLOW : 0;

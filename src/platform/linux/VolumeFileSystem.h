@@ -37,7 +37,7 @@ public:
     Deletion remove(const std::string& path) const override;
     std::vector<std::string> expandTilde(const std::string& path) const override;
     std::vector<std::string> homeDirectories() const override;
-    bool isRooted() const override { return true; }
+    bool isVolume() const override { return true; }
     BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress) const override;
 
 protected:

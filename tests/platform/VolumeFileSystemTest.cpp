@@ -1,4 +1,4 @@
-// A file system rooted at a test tree: lookups, reads, listings, hidden items
+// A Mac volume at a test tree: lookups, reads, listings, hidden items
 // and homes, all confined to the root.
 
 #include "platform/PathString.h"
@@ -24,7 +24,7 @@ using platform::FileSystem;
 
 namespace {
 
-class RootedFileSystem : public testing::Test {
+class Volume : public testing::Test {
 protected:
     RootedTree tree;
     const FileSystem& fs = tree.fileSystem();
@@ -32,7 +32,7 @@ protected:
 
 } // namespace
 
-TEST_F(RootedFileSystem, FollowsLinksOnlyInsideTheRoot)
+TEST_F(Volume, FollowsLinksOnlyInsideTheRoot)
 {
     TempTree outside;
     outside.writeFile("/secret", "outside");
@@ -58,7 +58,7 @@ TEST_F(RootedFileSystem, FollowsLinksOnlyInsideTheRoot)
     EXPECT_FALSE(fs.exists("/../../.." + outside.path("/secret")));
 }
 
-TEST_F(RootedFileSystem, AnswersAlikeForFilesAndDirectories)
+TEST_F(Volume, AnswersAlikeForFilesAndDirectories)
 {
     tree.writeFile("/Users/Shared/run.sh");
     tree.makeDirectory("/usr/local/machook");
@@ -71,7 +71,7 @@ TEST_F(RootedFileSystem, AnswersAlikeForFilesAndDirectories)
     EXPECT_FALSE(fs.exists(std::string("/Users/Shared/run.sh\0.app", 25)));
 }
 
-TEST_F(RootedFileSystem, DoesNotSeeWhatTheUserMayNotReach)
+TEST_F(Volume, DoesNotSeeWhatTheUserMayNotReach)
 {
     tree.writeFile("/private/closed/file");
     tree.chmod("/private/closed", 0);
@@ -79,7 +79,7 @@ TEST_F(RootedFileSystem, DoesNotSeeWhatTheUserMayNotReach)
     const auto root = tree.root();
     EXPECT_TRUE(asUnprivilegedUser([&] {
         std::string whyNot;
-        const auto unprivileged = FileSystem::rootedAt(root, whyNot);
+        const auto unprivileged = FileSystem::volumeAt(root, whyNot);
         return unprivileged && unprivileged->exists("/private") &&
                !unprivileged->exists("/private/closed/file") &&
                unprivileged->listDirectory("/private/closed").empty();
@@ -88,7 +88,7 @@ TEST_F(RootedFileSystem, DoesNotSeeWhatTheUserMayNotReach)
 
 // A FIFO, a socket or a device is answered without being opened: opening
 // one can block, or do what its driver does on open.
-TEST_F(RootedFileSystem, ReadsOnlyRegularFilesWithinTheLimit)
+TEST_F(Volume, ReadsOnlyRegularFilesWithinTheLimit)
 {
     tree.writeFile("/Info.plist", std::string(64, 'x'));
     tree.makeFifo("/fifo");
@@ -118,7 +118,7 @@ TEST_F(RootedFileSystem, ReadsOnlyRegularFilesWithinTheLimit)
     }
 }
 
-TEST_F(RootedFileSystem, ListsEntriesWithTheirKindAndDoesNotFollowLinks)
+TEST_F(Volume, ListsEntriesWithTheirKindAndDoesNotFollowLinks)
 {
     tree.makeDirectory("/Applications/Folder");
     tree.writeFile("/Applications/file");
@@ -136,7 +136,7 @@ TEST_F(RootedFileSystem, ListsEntriesWithTheirKindAndDoesNotFollowLinks)
 
 // On a Mac volume the Finder decides: a dot name, or the invisible bit of the
 // item's FinderInfo, from its extended attribute or else its AppleDouble file.
-TEST_F(RootedFileSystem, HidesWhatTheFinderHides)
+TEST_F(Volume, HidesWhatTheFinderHides)
 {
     using TestFinderInfo::appleDouble;
     using TestFinderInfo::record;
@@ -176,7 +176,7 @@ TEST_F(RootedFileSystem, HidesWhatTheFinderHides)
     }
 }
 
-TEST_F(RootedFileSystem, TheFinderInfoAttributeComesBeforeTheAppleDoubleFile)
+TEST_F(Volume, TheFinderInfoAttributeComesBeforeTheAppleDoubleFile)
 {
     tree.writeFile("/d/attribute");
     tree.writeFile("/d/attributeClear");
@@ -198,7 +198,7 @@ TEST_F(RootedFileSystem, TheFinderInfoAttributeComesBeforeTheAppleDoubleFile)
 // More attribute names than one listing holds do not hide the FinderInfo
 // among them. ext4 keeps no more than a block of attributes, so the item
 // lives on tmpfs, which keeps any number.
-TEST(RootedFileSystemAttributes, TheFinderInfoIsFoundAmongManyOtherAttributes)
+TEST(VolumeAttributes, TheFinderInfoIsFoundAmongManyOtherAttributes)
 {
     std::string folder = "/dev/shm/wirelurker-attributes-XXXXXX";
     if (mkdtemp(folder.data()) == nullptr) {
@@ -212,7 +212,7 @@ TEST(RootedFileSystemAttributes, TheFinderInfoIsFoundAmongManyOtherAttributes)
         kept = setxattr(item.c_str(), name.c_str(), "v", 1, 0) == 0;
     }
     std::string whyNot;
-    const auto volume = FileSystem::rootedAt(folder, whyNot);
+    const auto volume = FileSystem::volumeAt(folder, whyNot);
     const bool invisible = volume && volume->isInvisible("/item");
     std::filesystem::remove_all(folder);
     if (!kept) {
@@ -268,7 +268,7 @@ TEST(NativeFileSystem, AHiddenListThatIsNoFileNeitherBlocksNorReadsForEver)
     EXPECT_FALSE(watch.sawAnOpen());
 }
 
-TEST_F(RootedFileSystem, HomesAreTheUserFoldersOfTheVolume)
+TEST_F(Volume, HomesAreTheUserFoldersOfTheVolume)
 {
     tree.makeDirectory("/Users/bob");
     tree.makeDirectory("/Users/alice");
@@ -285,14 +285,14 @@ TEST_F(RootedFileSystem, HomesAreTheUserFoldersOfTheVolume)
     EXPECT_EQ(fs.expandTilde("/etc/manpath.d/"), std::vector<std::string>{"/etc/manpath.d/"});
 }
 
-TEST(RootedFileSystemSetUp, NeedsADirectory)
+TEST(VolumeSetUp, NeedsADirectory)
 {
     TempTree tree;
     tree.writeFile("/file");
     std::string whyNot;
-    EXPECT_FALSE(FileSystem::rootedAt(tree.path("/file"), whyNot));
+    EXPECT_FALSE(FileSystem::volumeAt(tree.path("/file"), whyNot));
     EXPECT_EQ(whyNot, "not a directory");
-    EXPECT_FALSE(FileSystem::rootedAt(tree.path("/missing"), whyNot));
+    EXPECT_FALSE(FileSystem::volumeAt(tree.path("/missing"), whyNot));
     EXPECT_FALSE(whyNot.empty());
 }
 
@@ -318,12 +318,12 @@ TEST(NativeFileSystem, ExpandsTildeFromHomeOrElseThePasswordDatabase)
     if (saved) {
         setenv("HOME", previous.c_str(), 1);
     }
-    EXPECT_FALSE(fs.isRooted());
+    EXPECT_FALSE(fs.isVolume());
 }
 
 // Inside a lookup scope an answer may come from the first lookup; once the
 // scope ends every question goes to the disk again.
-TEST_F(RootedFileSystem, ALookupScopeRemembersOnlyWhileItLasts)
+TEST_F(Volume, ALookupScopeRemembersOnlyWhileItLasts)
 {
     tree.writeFile("/a/file");
     tree.writeFile("/a/._file", TestFinderInfo::appleDouble(TestFinderInfo::record(true)));
@@ -393,8 +393,7 @@ TEST(ExistsBeneath, TheWayStaysInsideTheDirectoryAndTheItemIsFoundAsExistsFindsI
     };
     const FileSystem& onVolume = volume.fileSystem();
     for (const auto& [path, found] : cases) {
-        EXPECT_EQ(FileSystem::native().existsBeneath(machine.path("/Bundle"), path), found)
-            << path;
+        EXPECT_EQ(FileSystem::native().existsBeneath(machine.path("/Bundle"), path), found) << path;
         EXPECT_EQ(onVolume.existsBeneath("/Bundle", path), found) << path;
         const FileSystem::LookupScope scope(onVolume);
         ASSERT_TRUE(onVolume.isDirectory("/Bundle/MacOS"));

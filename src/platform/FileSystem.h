@@ -67,14 +67,14 @@ public:
     // dangling link counts. Trailing "/" characters are ignored.
     virtual bool existsWithoutFollowing(const std::string& path) const = 0;
     // Deletes the file, link or whole directory tree at the path, confined as
-    // Deletion says. On a running system a link at the item is removed itself,
+    // Deletion says. On this machine a link at the item is removed itself,
     // never what it points to; on a Mac volume it is refused, and the folders
     // on the way stay on the volume's own mount. The one link taken on the way
     // is the system's own of a Mac ("/tmp", "/etc" and "/var" to "private/..."),
     // as the Mac takes it. Trailing "/" characters are ignored.
     virtual Deletion remove(const std::string& path) const = 0;
 
-    // Every path a "~" entry stands for. On a running system that is the
+    // Every path a "~" entry stands for. On this machine that is the
     // platform's own tilde expansion (one path); on a Mac volume a "~" entry
     // stands for each home in /Users.
     virtual std::vector<std::string> expandTilde(const std::string& path) const = 0;
@@ -106,8 +106,8 @@ public:
         const FileSystem& fileSystem_;
     };
 
-    // The running system's file system.
-    static FileSystem& native();
+    // This machine's file system.
+    static FileSystem& machine();
     // The Mac volume at a directory of this machine, or null with the
     // reason in whyNot. What runs as root takes no root that is itself a link.
     enum class RootLink { Follow, Refuse };

@@ -70,7 +70,7 @@ public:
     // the system may take a recent authorization without a dialog.
     virtual void endRemoval() = 0;
 
-    static PrivilegedLauncher& native();
+    static PrivilegedLauncher& machine();
 };
 
 } // namespace platform

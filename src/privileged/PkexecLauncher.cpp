@@ -378,7 +378,7 @@ void PkexecLauncher::dropHelper()
     helper_.reset();
 }
 
-PrivilegedLauncher& PrivilegedLauncher::native()
+PrivilegedLauncher& PrivilegedLauncher::machine()
 {
     // Never destroyed: at exit the channel closes with the process and the
     // helper ends by itself, and no static destructor waits on it while

@@ -43,7 +43,7 @@ public:
     // What pkexec's standard error and exit code say went wrong.
     static Failure failureOf(std::string_view pkexecErrors, int pkexecExitCode);
 
-    // The native launcher uses systemConfiguration(); tests point one of their
+    // The machine's launcher uses systemConfiguration(); tests point one of their
     // own at a stand-in pkexec.
     explicit PkexecLauncher(Configuration configuration);
     ~PkexecLauncher() override;

@@ -73,7 +73,7 @@ public:
     Unload unloadAnswer{Unload::Outcome::Ran, 0};
     Sweep sweepAnswer;
     std::function<platform::FileSystem::Deletion(const std::string&)> deletion =
-        [](const std::string& path) { return platform::FileSystem::native().remove(path); };
+        [](const std::string& path) { return platform::FileSystem::machine().remove(path); };
     bool serving = false;
     int removalsEnded = 0;
 
@@ -101,7 +101,7 @@ public:
 class RefusingDeletes final : public ForwardingFileSystem {
 public:
     RefusingDeletes()
-        : ForwardingFileSystem(FileSystem::native())
+        : ForwardingFileSystem(FileSystem::machine())
     {
     }
     Deletion remove(const std::string&) const override { return Deletion::NotPermitted; }

@@ -68,7 +68,7 @@ bool removedWithin(const std::string& path, rlim_t descriptors, std::size_t stac
         pthread_create(
             &thread, &attributes,
             [](void*) -> void* {
-                result = FileSystem::native().remove(item);
+                result = FileSystem::machine().remove(item);
                 return nullptr;
             },
             nullptr);
@@ -123,7 +123,7 @@ TEST(ConfinedDeletion, MountsInsideAFindingAreNeitherEnteredNorEmptied)
             const auto volume = FileSystem::volumeAt(tree.root(), whyNot);
             const Deletion deletion =
                 onAVolume ? volume->remove("/usr/local/machook/")
-                          : FileSystem::native().remove(tree.path("/usr/local/machook/"));
+                          : FileSystem::machine().remove(tree.path("/usr/local/machook/"));
             return deletion == Deletion::HoldsMount &&
                    tree.exists("/usr/local/machook/scratch/tmp-file") &&
                    !tree.exists("/usr/local/machook/machook");
@@ -151,7 +151,7 @@ TEST(ConfinedDeletion, AFindingThatIsAMountOrLiesOnAnotherMountOfTheVolumeIsNotT
         }
         std::string whyNot;
         const auto volume = FileSystem::volumeAt(tree.root(), whyNot);
-        return FileSystem::native().remove(tree.path("/usr/local/machook")) ==
+        return FileSystem::machine().remove(tree.path("/usr/local/machook")) ==
                    Deletion::HoldsMount &&
                volume->remove("/usr/local/machook/") == Deletion::HoldsMount &&
                volume->remove("/Users/Shared/file") == Deletion::HoldsMount;
@@ -173,7 +173,7 @@ TEST(ConfinedDeletion, AReadOnlyMountIsAnErrorNotAPermission)
         return bindMount(local, local) &&
                mount(nullptr, local.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) ==
                    0 &&
-               FileSystem::native().remove(local + "/machook") == Deletion::Failed;
+               FileSystem::machine().remove(local + "/machook") == Deletion::Failed;
     });
     if (!result) {
         GTEST_SKIP() << "needs root for a private mount namespace";

@@ -1,4 +1,4 @@
-// Deleting on the running system: a file, a link or a whole tree, with no link
+// Deleting on this machine: a file, a link or a whole tree, with no link
 // followed on the way or inside; and the look at a path without following a link.
 
 #include "platform/FileSystem.h"
@@ -16,7 +16,7 @@ class MachineDeletion : public testing::Test {
 protected:
     Deletion remove(const std::string& macPath) const
     {
-        return FileSystem::native().remove(tree.path(macPath));
+        return FileSystem::machine().remove(tree.path(macPath));
     }
 
     TempTree tree;
@@ -71,9 +71,9 @@ TEST_F(MachineDeletion, SaysWhyForNothingThereAndForPathsNoDeleteTakes)
 {
     EXPECT_EQ(remove("/usr/bin/globalupdate"), Deletion::Vanished);
     for (const char* bad : {"/", "", "relative/path", "/usr/../etc/x", "/./x"}) {
-        EXPECT_EQ(FileSystem::native().remove(bad), Deletion::Refused) << bad;
+        EXPECT_EQ(FileSystem::machine().remove(bad), Deletion::Refused) << bad;
     }
-    EXPECT_EQ(FileSystem::native().remove(tree.path("/x") + std::string("\0y", 2)),
+    EXPECT_EQ(FileSystem::machine().remove(tree.path("/x") + std::string("\0y", 2)),
               Deletion::Refused);
     EXPECT_TRUE(tree.exists(decoy));
 }
@@ -89,8 +89,8 @@ TEST_F(MachineDeletion, SaysWhereTheUserMayNotDeleteAndLeavesTheItem)
     const std::string plist = tree.path("/Library/LaunchDaemons/com.apple.watchproc.plist");
     const std::string machook = tree.path("/usr/local/machook");
     EXPECT_TRUE(asUnprivilegedUser([&] {
-        return FileSystem::native().remove(plist) == Deletion::NotPermitted &&
-               FileSystem::native().remove(machook) == Deletion::NotPermitted;
+        return FileSystem::machine().remove(plist) == Deletion::NotPermitted &&
+               FileSystem::machine().remove(machook) == Deletion::NotPermitted;
     }));
     EXPECT_TRUE(tree.exists("/Library/LaunchDaemons/com.apple.watchproc.plist"));
     EXPECT_TRUE(tree.exists("/usr/local/machook/inner/file"));
@@ -98,7 +98,7 @@ TEST_F(MachineDeletion, SaysWhereTheUserMayNotDeleteAndLeavesTheItem)
 
 TEST_F(MachineDeletion, ExistsWithoutFollowingSeesDanglingLinksAndLinksToDirectories)
 {
-    const FileSystem& fileSystem = FileSystem::native();
+    const FileSystem& fileSystem = FileSystem::machine();
     tree.symlink("/dangling", tree.path("/missing"));
     tree.symlink("/linked", tree.path(elsewhere));
     EXPECT_TRUE(fileSystem.existsWithoutFollowing(tree.path("/dangling")));

@@ -108,7 +108,7 @@ TEST_F(Volume, ReadsOnlyRegularFilesWithinTheLimit)
     EXPECT_FALSE(fs.readFile("/folder", 64));
     for (const char* path : {"/fifo", "/linked", "/device"}) {
         const auto unread = withinSeconds(10, [&] {
-            return !fs.readFile(path, 64) && !FileSystem::native().readFile(tree.path(path), 64);
+            return !fs.readFile(path, 64) && !FileSystem::machine().readFile(tree.path(path), 64);
         });
         EXPECT_EQ(unread, std::optional(true)) << path;
     }
@@ -224,7 +224,7 @@ TEST(VolumeAttributes, TheFinderInfoIsFoundAmongManyOtherAttributes)
 // Off a Mac volume, hidden means what the desktop's file browser hides: a
 // dot name, a name the folder's ".hidden" lists, a regular file named as a
 // backup.
-TEST(NativeFileSystem, HidesWhatTheFileBrowserHides)
+TEST(MachineFileSystem, HidesWhatTheFileBrowserHides)
 {
     TempTree tree;
     tree.writeFile("/.dotfile");
@@ -245,12 +245,12 @@ TEST(NativeFileSystem, HidesWhatTheFileBrowserHides)
         {"/visible", false}, {"/far/listedLate", true}, {"/missing", false},
     };
     for (const auto& [path, hidden] : cases) {
-        EXPECT_EQ(FileSystem::native().isInvisible(tree.path(path)), hidden) << path;
+        EXPECT_EQ(FileSystem::machine().isInvisible(tree.path(path)), hidden) << path;
     }
 }
 
 // A ".hidden" that is a FIFO or leads to an endless device is never opened.
-TEST(NativeFileSystem, AHiddenListThatIsNoFileNeitherBlocksNorReadsForEver)
+TEST(MachineFileSystem, AHiddenListThatIsNoFileNeitherBlocksNorReadsForEver)
 {
     TempTree tree;
     tree.writeFile("/fifo/Tool");
@@ -261,7 +261,7 @@ TEST(NativeFileSystem, AHiddenListThatIsNoFileNeitherBlocksNorReadsForEver)
     ASSERT_TRUE(watch.watching());
     for (const char* path : {"/fifo/Tool", "/zero/Tool"}) {
         EXPECT_EQ(
-            withinSeconds(10, [&] { return FileSystem::native().isInvisible(tree.path(path)); }),
+            withinSeconds(10, [&] { return FileSystem::machine().isInvisible(tree.path(path)); }),
             std::optional(false))
             << path;
     }
@@ -297,11 +297,11 @@ TEST(VolumeSetUp, NeedsADirectory)
 }
 
 // HOME first, then the password database, as the platform expands "~".
-TEST(NativeFileSystem, ExpandsTildeFromHomeOrElseThePasswordDatabase)
+TEST(MachineFileSystem, ExpandsTildeFromHomeOrElseThePasswordDatabase)
 {
     const char* saved = std::getenv("HOME");
     const std::string previous = saved ? saved : "";
-    const FileSystem& fs = FileSystem::native();
+    const FileSystem& fs = FileSystem::machine();
 
     setenv("HOME", "/home/tester", 1);
     EXPECT_EQ(fs.expandTilde("~/Library"), std::vector<std::string>{"/home/tester/Library"});
@@ -393,7 +393,8 @@ TEST(ExistsBeneath, TheWayStaysInsideTheDirectoryAndTheItemIsFoundAsExistsFindsI
     };
     const FileSystem& onVolume = volume.fileSystem();
     for (const auto& [path, found] : cases) {
-        EXPECT_EQ(FileSystem::native().existsBeneath(machine.path("/Bundle"), path), found) << path;
+        EXPECT_EQ(FileSystem::machine().existsBeneath(machine.path("/Bundle"), path), found)
+            << path;
         EXPECT_EQ(onVolume.existsBeneath("/Bundle", path), found) << path;
         const FileSystem::LookupScope scope(onVolume);
         ASSERT_TRUE(onVolume.isDirectory("/Bundle/MacOS"));

@@ -6,11 +6,11 @@
 
 namespace platform::ConfinedDeletion {
 
-// Where a delete happens: on the running system, whose root is "/", the way
+// Where a delete happens: on this machine, whose root is "/", the way
 // to an item may cross mounts (that is how the system is put together) and a
 // link at the item is removed itself; on a Mac volume every folder on the way
 // must lie on the volume's own mount, and a link at the item is refused.
-enum class Scope { RunningSystem, Volume };
+enum class Scope { Machine, Volume };
 
 // Deletes a path below the directory rootFd: every folder on the way is
 // opened from the one before without following a link, and the item is

@@ -178,7 +178,7 @@ FileSystem::Deletion MachineFileSystem::remove(const std::string& path) const
     if (!systemRoot) {
         return Deletion::Failed;
     }
-    return ConfinedDeletion::remove(systemRoot.get(), path, ConfinedDeletion::Scope::RunningSystem);
+    return ConfinedDeletion::remove(systemRoot.get(), path, ConfinedDeletion::Scope::Machine);
 }
 
 std::vector<std::string> MachineFileSystem::expandTilde(const std::string& path) const
@@ -200,7 +200,7 @@ BundleWalk::Outcome MachineFileSystem::walkForBundles(BundleWalk::Progress& prog
     return systemRoot ? VolumeBundleWalk::run(systemRoot.get(), progress) : BundleWalk::Outcome{};
 }
 
-FileSystem& FileSystem::native()
+FileSystem& FileSystem::machine()
 {
     static MachineFileSystem fileSystem;
     return fileSystem;

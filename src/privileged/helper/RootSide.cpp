@@ -52,7 +52,7 @@ std::int32_t RootSide::answer(const HelperProtocol::Request& request)
         if (!findings_.isFinding(request.paths.front(), thisMachine)) {
             return refuse(request, "not a finding");
         }
-        return remove(FileSystem::native(), request.paths.front());
+        return remove(FileSystem::machine(), request.paths.front());
     case Operation::RemoveFromVolume:
         return removeFromVolume(request.volume, request.paths.front());
     case Operation::Kill: {
@@ -105,7 +105,7 @@ std::int32_t RootSide::kill(const std::vector<std::string>& findings)
     if (findings.empty()) {
         return 0;
     }
-    ProcessTable& table = ProcessTable::native();
+    ProcessTable& table = ProcessTable::machine();
     std::int32_t left = 0;
     for (const ProcessTable::ProcessId id : table.processIds()) {
         if (id < 1 || id == ::getpid()) {

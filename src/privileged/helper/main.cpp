@@ -95,7 +95,7 @@ int main()
     // A caller that goes away must end the loop, not kill us mid-reply.
     ::signal(SIGPIPE, SIG_IGN);
 
-    platform::SystemLog& log = platform::SystemLog::native();
+    platform::SystemLog& log = platform::SystemLog::machine();
     if (!takeTheCallersHome()) {
         log.log("refused to start: the calling user has no home");
         return noCaller;

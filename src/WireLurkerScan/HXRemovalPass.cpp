@@ -37,7 +37,7 @@ std::vector<std::string> eachOnce(const std::vector<std::string>& paths)
 }
 
 // One removal's steps, and what the removal learns on the way: whether the
-// privileged side still may be asked, and whether the log has heard that
+// helper still may be asked, and whether the log has heard that
 // there is no launch control.
 class Removal {
 public:
@@ -53,7 +53,7 @@ public:
 
 private:
     bool mayAskForRights() const { return !outcome_.privilegedFailure; }
-    // The answer, or none after noting why the privileged side gave none.
+    // The answer, or none after noting why the helper gave none.
     template <class Answer>
     std::optional<Answer> answered(const PrivilegedLauncher::Result<Answer>& result);
     void noLaunchControl();
@@ -138,7 +138,7 @@ bool Removal::remove(const std::string& path)
 }
 
 // The user's sweep kills what the user may kill and sees what he may see. The
-// root side sees every process: it is asked whenever it is up already (no
+// helper sees every process: it is asked whenever it is up already (no
 // dialog needed), or when the user's sweep met a process running from a
 // finding that it could not kill or could not look at.
 bool Removal::sweep(const std::vector<std::string>& paths)

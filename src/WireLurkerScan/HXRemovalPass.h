@@ -12,8 +12,8 @@
 // The removal of a scan's findings from this machine, path by path: a
 // launch-daemon property list is unloaded, every finding is deleted in one
 // confined walk (FileSystem::remove), and a finding the user may not delete
-// goes to the privileged side, which deletes it the same confined way. Then
-// the process sweep, with the privileged side for the processes the user may
+// goes to the helper, which deletes it the same confined way. Then
+// the process sweep, with the helper for the processes the user may
 // not kill. A refused authorization stops the pass at once.
 //
 // No administrator dialog is needed, and none is shown, for a finding that is
@@ -44,7 +44,7 @@ public:
         std::vector<std::string> remaining;
         // Processes that may still run from a finding.
         std::size_t processesLeft = 0;
-        // The first time the privileged side could not be reached; it is not
+        // The first time the helper could not be reached; it is not
         // asked again in the same removal.
         std::optional<Failure> privilegedFailure;
 
@@ -62,7 +62,7 @@ public:
     static std::vector<std::string> flattenedPaths(const ScanResult* results);
 
     // Runs the pass over the file system, launchers, process table and log in
-    // effect, and ends the privileged side's part when it ends. Offline removal
+    // effect, and ends the helper's part when it ends. Offline removal
     // from a Mac volume is HXVolumeRemoval's: here
     // nothing is touched and the outcome says Unsupported.
     static Outcome run(const ScanResult* results);

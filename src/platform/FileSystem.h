@@ -25,7 +25,7 @@ public:
         Removed,      // the item and everything in it is gone
         Vanished,     // nothing was there any more
         Refused,      // no path a delete takes (relative, "..", the root), or one
-                      // the privileged side will not take: nothing touched
+                      // the helper will not take: nothing touched
         ThroughLink,  // a folder on the way is a link: refused, nothing touched
         HoldsLink,    // on a Mac volume, the item itself is a link: refused
         HoldsMount,   // the item is, or holds, another mount: that mount is left

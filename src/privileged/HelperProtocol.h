@@ -35,7 +35,7 @@
 //    the end of its input (exit 0): the removal is over.
 //
 // The helper trusts nothing in a request: it takes PATH, ROOT and FINDING
-// only after checking them again itself (see RootSide). Parsing works on bytes
+// only after checking them again itself (see HelperRequests). Parsing works on bytes
 // already read so that it can be tested, and fuzzed, on strings.
 namespace HelperProtocol {
 

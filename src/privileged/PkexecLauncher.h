@@ -19,7 +19,7 @@ struct Request;
 
 namespace platform {
 
-// The privileged side on Linux: our root helper, started at the first step of
+// The launcher of the helper on Linux: our root helper, started at the first step of
 // a removal that needs it and ended with the removal. Running as root, the
 // launcher starts the helper directly. Otherwise it starts it through pkexec,
 // so polkit's own dialog asks for an administrator, under our own polkit

@@ -36,7 +36,7 @@ public:
     std::optional<int> exitStatus = 256;
 };
 
-// The privileged side as the tests script it: each request is recorded (its
+// The helper as the tests script it: each request is recorded (its
 // operation and paths, as one line of words), and answered with a failure
 // when one is set; otherwise deletes are done for real as the tests' user,
 // unloads give unloadAnswer and process sweeps sweepAnswer.

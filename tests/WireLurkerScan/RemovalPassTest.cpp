@@ -1,6 +1,6 @@
 // The removal pass on real files in a temporary directory, with the machine's
 // own file system and process table; the launchers and the system log are
-// recorded, and the privileged side answers as each test scripts it.
+// recorded, and the helper answers as each test scripts it.
 
 #include "ChildProcess.h"
 #include "RemovalDoubles.h"
@@ -127,7 +127,7 @@ TEST_F(RemovalPass, WithLaunchControlTheUserUnloadsFirstAndRootOnlyWhereThatFail
         EXPECT_TRUE(HXWireLurkerScan::cleanFiles(&results));
         EXPECT_EQ(user.commands,
                   (std::vector<CommandLineWords>{{launchctl, "unload", tree.path(launchDaemon)}}));
-        // Once up for the unload, the root side sweeps as well.
+        // Once up for the unload, the helper sweeps as well.
         const std::vector<CommandLineWords> asked{request("unload", launchDaemon),
                                                   request("kill", launchDaemon)};
         EXPECT_EQ(privileged.requests,
@@ -165,7 +165,7 @@ TEST_F(RemovalPass, AVanishedFindingAsksForNothingAndCountsAsDone)
     EXPECT_TRUE(privileged.requests.empty());
 }
 
-// The privileged side deletes for real here, as the tests' user: what the
+// The helper deletes for real here, as the tests' user: what the
 // plain delete could not do, and a path met a second time under another key.
 TEST_F(RemovalPass, WhatTheUserMayNotDeleteGoesToThePrivilegedSideOnce)
 {
@@ -298,9 +298,9 @@ TEST_F(RemovalPass, KillsWhatRunsFromAFindingEvenOnceItsFileIsGone)
     EXPECT_TRUE(unrelated.running());
 }
 
-// Once the root side is up it sees every process, so it is asked; its count
+// Once the helper is up it sees every process, so it is asked; its count
 // of what still runs decides the outcome.
-TEST_F(RemovalPass, AServingRootSideSweepsAsWellAndWhatStillRunsFailsTheRemoval)
+TEST_F(RemovalPass, AServingHelperSweepsAsWellAndWhatStillRunsFailsTheRemoval)
 {
     RefusingDeletes refusing;
     const Service<platform::FileSystem>::Scoped useRefusing(refusing);

@@ -53,7 +53,7 @@ private:
 };
 
 // Answers every privileged step the same way: with a failure when one is
-// given (NotAuthorized is a refused dialog), otherwise as a root side that
+// given (NotAuthorized is a refused dialog), otherwise as a helper that
 // could do no more than the user.
 class AnsweringPrivilegedLauncher final : public platform::PrivilegedLauncher {
 public:

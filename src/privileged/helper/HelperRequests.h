@@ -19,9 +19,9 @@ class SystemLog;
 // in one confined walk (FileSystem::remove); a process is killed only when its
 // executable, read here with the process pinned, lies under a finding.
 // Anything else is refused and written to the system log.
-class RootSide {
+class HelperRequests {
 public:
-    explicit RootSide(platform::SystemLog& log);
+    explicit HelperRequests(platform::SystemLog& log);
 
     std::int32_t answer(const HelperProtocol::Request& request);
 

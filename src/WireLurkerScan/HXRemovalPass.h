@@ -10,9 +10,9 @@
 #include <vector>
 
 // The removal of a scan's findings from this machine, path by path: a
-// launch-daemon property list is unloaded, every finding is deleted in one
-// confined walk (FileSystem::remove), and a finding the user may not delete
-// goes to the helper, which deletes it the same confined way. Then
+// launch-daemon property list is unloaded, every finding is removed in one
+// confined walk (FileSystem::remove), and a finding the user may not remove
+// goes to the helper, which removes it the same confined way. Then
 // the process sweep, with the helper for the processes the user may
 // not kill. A refused authorization stops the pass at once.
 //
@@ -22,12 +22,12 @@
 // step himself.
 class HXRemovalPass {
 public:
-    using Deletion = platform::FileSystem::Deletion;
+    using Removal = platform::FileSystem::Removal;
     using Failure = platform::PrivilegedLauncher::Failure;
 
     struct Finding {
         std::string path;
-        std::optional<Deletion> deletion; // none: not reached, the pass had stopped
+        std::optional<Removal> removal; // none: not reached, the pass had stopped
         bool operator==(const Finding&) const = default;
     };
 
@@ -53,7 +53,7 @@ public:
             return status == Status::Completed && remaining.empty() && processesLeft == 0;
         }
         // What became of the path the first time the pass met it.
-        std::optional<Deletion> deletionOf(const std::string& path) const;
+        std::optional<Removal> removalOf(const std::string& path) const;
     };
 
     static constexpr const char* launchControl = "/bin/launchctl";

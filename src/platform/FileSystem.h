@@ -17,20 +17,20 @@ namespace platform {
 class FileSystem {
 public:
     enum class EntryType { Directory, Link, Other };
-    // How a delete ended. Every delete is one confined walk: each folder on the
+    // How a removal ended. Every removal is one confined walk: each folder on the
     // way is opened from the one before without following a link, nothing
     // inside the item is followed, and no other mount than the item's
     // parent's is entered.
-    enum class Deletion {
+    enum class Removal {
         Removed,      // the item and everything in it is gone
         Vanished,     // nothing was there any more
-        Refused,      // no path a delete takes (relative, "..", the root), or one
+        Refused,      // no path a removal takes (relative, "..", the root), or one
                       // the helper will not take: nothing touched
         ThroughLink,  // a folder on the way is a link: refused, nothing touched
         HoldsLink,    // on a Mac volume, the item itself is a link: refused
         HoldsMount,   // the item is, or holds, another mount: that mount is left
         Changed,      // a folder on the way is no folder any more, or the item
-                      // changed while it was being deleted
+                      // changed while it was being removed
         NotPermitted, // the user may not delete (all of) it: EACCES or EPERM
         Failed,       // any other error: a read-only file system, an I/O error
     };
@@ -66,13 +66,13 @@ public:
     // Whether anything is at the path itself: a final link is not followed, so a
     // dangling link counts. Trailing "/" characters are ignored.
     virtual bool existsWithoutFollowing(const std::string& path) const = 0;
-    // Deletes the file, link or whole directory tree at the path, confined as
-    // Deletion says. On this machine a link at the item is removed itself,
+    // Removes the file, link or whole directory tree at the path, confined as
+    // Removal says. On this machine a link at the item is removed itself,
     // never what it points to; on a Mac volume it is refused, and the folders
     // on the way stay on the volume's own mount. The one link taken on the way
     // is the system's own of a Mac ("/tmp", "/etc" and "/var" to "private/..."),
     // as the Mac takes it. Trailing "/" characters are ignored.
-    virtual Deletion remove(const std::string& path) const = 0;
+    virtual Removal remove(const std::string& path) const = 0;
 
     // Every path a "~" entry stands for. On this machine that is the
     // platform's own tilde expansion (one path); on a Mac volume a "~" entry

@@ -15,7 +15,7 @@ namespace platform {
 // them asks the system for an administrator's authorization through the
 // system's own dialog; the helper then serves every later step of the same
 // removal and ends with it (endRemoval). The helper checks each step again
-// itself: it unloads only a launch-daemon file of the malware's, deletes only a
+// itself: it unloads only a launch-daemon file of the malware's, removes only a
 // finding, confined as FileSystem::remove is, and kills only processes whose
 // executables lie under findings; anything else it refuses. Implementations
 // serialise requests, so one caller at a time may use it from any thread.
@@ -53,11 +53,11 @@ public:
 
     // launchctl unload PATH, as root.
     virtual Result<Unload> unload(const std::string& launchDaemon) = 0;
-    // Deletes a finding of this machine.
-    virtual Result<FileSystem::Deletion> remove(const std::string& finding) = 0;
-    // Deletes a finding of the Mac volume whose root directory is volume.
-    virtual Result<FileSystem::Deletion> removeFromVolume(const std::string& volume,
-                                                          const std::string& finding) = 0;
+    // Removes a finding of this machine.
+    virtual Result<FileSystem::Removal> remove(const std::string& finding) = 0;
+    // Removes a finding of the Mac volume whose root directory is volume.
+    virtual Result<FileSystem::Removal> removeFromVolume(const std::string& volume,
+                                                         const std::string& finding) = 0;
     // SIGKILL to every process whose executable lies under one of the
     // findings, read by the helper itself, which sees every process. Any
     // number of findings: they reach the helper in parts that each fit

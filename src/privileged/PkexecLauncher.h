@@ -51,9 +51,9 @@ public:
     PkexecLauncher& operator=(const PkexecLauncher&) = delete;
 
     Result<Unload> unload(const std::string& launchDaemon) override;
-    Result<FileSystem::Deletion> remove(const std::string& finding) override;
-    Result<FileSystem::Deletion> removeFromVolume(const std::string& volume,
-                                                  const std::string& finding) override;
+    Result<FileSystem::Removal> remove(const std::string& finding) override;
+    Result<FileSystem::Removal> removeFromVolume(const std::string& volume,
+                                                 const std::string& finding) override;
     Result<Sweep> killProcessesUnder(const std::vector<std::string>& findings) override;
     bool isServing() override;
     void endRemoval() override;

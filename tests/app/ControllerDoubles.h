@@ -65,15 +65,15 @@ public:
     {
         return answer("unload", {launchDaemon}, Unload{});
     }
-    Result<platform::FileSystem::Deletion> remove(const std::string& finding) override
+    Result<platform::FileSystem::Removal> remove(const std::string& finding) override
     {
-        return answer("remove", {finding}, platform::FileSystem::Deletion::NotPermitted);
+        return answer("remove", {finding}, platform::FileSystem::Removal::NotPermitted);
     }
-    Result<platform::FileSystem::Deletion> removeFromVolume(const std::string& volume,
-                                                            const std::string& finding) override
+    Result<platform::FileSystem::Removal> removeFromVolume(const std::string& volume,
+                                                           const std::string& finding) override
     {
         return answer("remove-from-volume", {volume, finding},
-                      platform::FileSystem::Deletion::NotPermitted);
+                      platform::FileSystem::Removal::NotPermitted);
     }
     Result<Sweep> killProcessesUnder(const std::vector<std::string>& findings) override
     {
@@ -118,7 +118,7 @@ public:
 
 // The test tree's file system taken as this machine's own, so that the
 // removal pass runs (it leaves Mac volumes alone). Lookups go to the
-// volume; deletes happen inside the tree. Deletes can be refused, and
+// volume; removals happen inside the tree. Removals can be refused, and
 // held until the test lets them go on.
 class TreeAsThisMachine final : public ForwardingFileSystem {
 public:
@@ -128,25 +128,25 @@ public:
     {
     }
 
-    bool refuseDeletes = false;
+    bool refuseRemovals = false;
 
-    // The next delete waits until release() is called; started() tells when
+    // The next remove waits until release() is called; started() tells when
     // it has begun.
-    void holdDeletes() { held_ = true; }
-    bool deleteStarted() const { return started_; }
+    void holdRemovals() { held_ = true; }
+    bool removalStarted() const { return started_; }
     void release() { gate_.set_value(); }
 
-    Deletion remove(const std::string& path) const override
+    Removal remove(const std::string& path) const override
     {
         started_ = true;
         if (held_)
             released_.wait();
-        if (refuseDeletes)
-            return Deletion::NotPermitted;
+        if (refuseRemovals)
+            return Removal::NotPermitted;
         std::error_code error;
         return std::filesystem::remove_all(tree_.path(path), error) > 0 && !error
-                   ? Deletion::Removed
-                   : Deletion::Vanished;
+                   ? Removal::Removed
+                   : Removal::Vanished;
     }
     bool isVolume() const override { return false; }
 

@@ -33,7 +33,7 @@ public:
     {
         return inner_.existsWithoutFollowing(path);
     }
-    Deletion remove(const std::string& path) const override { return inner_.remove(path); }
+    Removal remove(const std::string& path) const override { return inner_.remove(path); }
     std::vector<std::string> expandTilde(const std::string& path) const override
     {
         return inner_.expandTilde(path);

@@ -34,7 +34,7 @@ public:
     std::vector<DirectoryEntry> listDirectory(const std::string& path) const override;
     bool isInvisible(const std::string& path) const override;
     bool existsWithoutFollowing(const std::string& path) const override;
-    Deletion remove(const std::string& path) const override;
+    Removal remove(const std::string& path) const override;
     std::vector<std::string> expandTilde(const std::string& path) const override;
     std::vector<std::string> homeDirectories() const override;
     bool isVolume() const override { return true; }

@@ -83,7 +83,7 @@ std::int32_t HelperRequests::unload(const std::string& path)
 
 std::int32_t HelperRequests::remove(const FileSystem& fileSystem, const std::string& path)
 {
-    return HelperProtocol::deletionCode(fileSystem.remove(path));
+    return HelperProtocol::removalCode(fileSystem.remove(path));
 }
 
 // The volume is whatever directory the caller names, but not a link to one,
@@ -92,10 +92,10 @@ std::int32_t HelperRequests::remove(const FileSystem& fileSystem, const std::str
 std::int32_t HelperRequests::removeFromVolume(const std::string& volume, const std::string& path)
 {
     const auto checked = HXVolumeRemoval::removeChecked(volume, path, findings_);
-    if (!checked.deletion) {
+    if (!checked.removal) {
         return refuse({Operation::RemoveFromVolume, volume, {path}}, checked.whyRefused);
     }
-    return HelperProtocol::deletionCode(*checked.deletion);
+    return HelperProtocol::removalCode(*checked.removal);
 }
 
 // The user could not look at these processes: root reads each executable

@@ -210,7 +210,7 @@ ScanResult scanned(const CommandLine& commandLine, const std::string* root)
         testEveryApplication(result, *root);
     }
     if (commandLine.traces) {
-        result.set(HXWireLurkerTraces::category, HXWireLurkerTraces::scan());
+        result.set(ScanCategory::traces, HXWireLurkerTraces::scan());
     }
     return result;
 }

@@ -92,7 +92,7 @@ void plainRemove(const std::string& finding)
 
 void confinedRemove(const std::string& finding)
 {
-    if (platform::FileSystem::native().remove(finding) != platform::FileSystem::Deletion::Removed) {
+    if (platform::FileSystem::machine().remove(finding) != platform::FileSystem::Removal::Removed) {
         std::fprintf(stderr, "the confined delete left %s\n", finding.c_str());
     }
 }

@@ -15,7 +15,7 @@ const char* const usage = R"(Usage: wirelurker-scanner [--help | --version]
 Opens the window that scans this machine for the WireLurker malware. Its one
 button starts the scan; when something is found, a second press removes it,
 asking for administrator rights through the system's own dialog where a
-finding needs them. For scripts, and for Mac disks examined offline, see
+finding needs them. For scripts, and for Mac volumes examined offline, see
 wirelurker-cli(1).
 
 The window speaks Chinese, or English when the locale (LC_ALL, LC_MESSAGES or

@@ -79,7 +79,7 @@ bool HXFindingCheck::isInfectedApplication(const std::string& path, const std::s
 // reports the registry's.
 bool HXFindingCheck::couldBeScanned(const std::string& bundle, const std::string& key)
 {
-    if (platform::Service<platform::FileSystem>::current().isRooted()) {
+    if (platform::Service<platform::FileSystem>::current().isVolume()) {
         return !PathString::hasPrefix(bundle, HXWireLurkerScan::otherVolumesPrefix);
     }
     auto registry = registries_.find(key);

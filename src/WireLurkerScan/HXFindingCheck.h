@@ -28,7 +28,7 @@ private:
 
     // The registry as it was first read for each file system: read once.
     std::map<std::string, std::vector<std::string>> registries_;
-    // Bundles found infected: once deleted they are still findings, so the
+    // Bundles found infected: once removed they are still findings, so the
     // processes running from them may still be killed.
     std::map<std::string, std::vector<std::string>> infected_;
 };

@@ -17,7 +17,7 @@
 // Whether the removal is done is judged more strictly: a process runs from a
 // finding when its location is the finding or lies inside it. Such a process
 // that could not be killed, or that the user cannot even look at but whose
-// first argument names a place inside a finding, is for the privileged side.
+// first argument names a place inside a finding, is for the helper.
 class HXProcessSweep {
 public:
     struct Outcome {

@@ -37,11 +37,11 @@ std::vector<std::string> eachOnce(const std::vector<std::string>& paths)
 }
 
 // One removal's steps, and what the removal learns on the way: whether the
-// privileged side still may be asked, and whether the log has heard that
+// helper still may be asked, and whether the log has heard that
 // there is no launch control.
-class Removal {
+class RemovalSteps {
 public:
-    explicit Removal(HXRemovalPass::Outcome& outcome)
+    explicit RemovalSteps(HXRemovalPass::Outcome& outcome)
         : outcome_(outcome)
     {
     }
@@ -53,7 +53,7 @@ public:
 
 private:
     bool mayAskForRights() const { return !outcome_.privilegedFailure; }
-    // The answer, or none after noting why the privileged side gave none.
+    // The answer, or none after noting why the helper gave none.
     template <class Answer>
     std::optional<Answer> answered(const PrivilegedLauncher::Result<Answer>& result);
     void noLaunchControl();
@@ -66,7 +66,7 @@ private:
 };
 
 template <class Answer>
-std::optional<Answer> Removal::answered(const PrivilegedLauncher::Result<Answer>& result)
+std::optional<Answer> RemovalSteps::answered(const PrivilegedLauncher::Result<Answer>& result)
 {
     if (const auto* failure = std::get_if<PrivilegedLauncher::Failure>(&result)) {
         outcome_.privilegedFailure = *failure;
@@ -78,7 +78,7 @@ std::optional<Answer> Removal::answered(const PrivilegedLauncher::Result<Answer>
     return std::get<Answer>(result);
 }
 
-void Removal::noLaunchControl()
+void RemovalSteps::noLaunchControl()
 {
     if (!saidNoLaunchControl_) {
         log(noLaunchControlLine);
@@ -86,7 +86,7 @@ void Removal::noLaunchControl()
     }
 }
 
-bool Removal::unload(const std::string& path)
+bool RemovalSteps::unload(const std::string& path)
 {
     // A daemon whose file has gone can no longer be unloaded by it.
     if (!fileSystem_.existsWithoutFollowing(path)) {
@@ -122,26 +122,26 @@ bool Removal::unload(const std::string& path)
     return true;
 }
 
-bool Removal::remove(const std::string& path)
+bool RemovalSteps::remove(const std::string& path)
 {
-    HXRemovalPass::Deletion deletion = fileSystem_.remove(path);
-    if (deletion == HXRemovalPass::Deletion::NotPermitted && mayAskForRights()) {
+    HXRemovalPass::Removal removal = fileSystem_.remove(path);
+    if (removal == HXRemovalPass::Removal::NotPermitted && mayAskForRights()) {
         if (const auto withRights = answered(privileged_.remove(path))) {
-            deletion = *withRights;
+            removal = *withRights;
         } else if (outcome_.status == HXRemovalPass::Outcome::Status::AuthorizationRefused) {
             outcome_.findings.push_back({path, std::nullopt});
             return false;
         }
     }
-    outcome_.findings.push_back({path, deletion});
+    outcome_.findings.push_back({path, removal});
     return true;
 }
 
 // The user's sweep kills what the user may kill and sees what he may see. The
-// root side sees every process: it is asked whenever it is up already (no
+// helper sees every process: it is asked whenever it is up already (no
 // dialog needed), or when the user's sweep met a process running from a
 // finding that it could not kill or could not look at.
-bool Removal::sweep(const std::vector<std::string>& paths)
+bool RemovalSteps::sweep(const std::vector<std::string>& paths)
 {
     const std::vector<std::string> findings = eachOnce(paths);
     const HXProcessSweep::Outcome asUser = HXProcessSweep::sweep(findings);
@@ -169,12 +169,12 @@ bool Removal::sweep(const std::vector<std::string>& paths)
 
 } // namespace
 
-std::optional<HXRemovalPass::Deletion>
-HXRemovalPass::Outcome::deletionOf(const std::string& path) const
+std::optional<HXRemovalPass::Removal>
+HXRemovalPass::Outcome::removalOf(const std::string& path) const
 {
     const auto found = std::find_if(findings.begin(), findings.end(),
                                     [&](const Finding& finding) { return finding.path == path; });
-    return found == findings.end() ? std::nullopt : found->deletion;
+    return found == findings.end() ? std::nullopt : found->removal;
 }
 
 std::vector<std::string> HXRemovalPass::flattenedPaths(const ScanResult* results)
@@ -193,10 +193,10 @@ HXRemovalPass::Outcome HXRemovalPass::run(const ScanResult* results)
 {
     Outcome outcome;
     const std::vector<std::string> paths = flattenedPaths(results);
-    if (Service<platform::FileSystem>::current().isRooted()) {
+    if (Service<platform::FileSystem>::current().isVolume()) {
         outcome.status = Outcome::Status::Unsupported;
     } else {
-        Removal removal(outcome);
+        RemovalSteps removal(outcome);
         const bool wentThrough = std::all_of(paths.begin(), paths.end(), [&](const auto& path) {
             return (!PathString::hasSuffix(path, HXWireLurkerScan::launchDaemonSuffix) ||
                     removal.unload(path)) &&

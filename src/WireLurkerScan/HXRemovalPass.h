@@ -10,10 +10,10 @@
 #include <vector>
 
 // The removal of a scan's findings from this machine, path by path: a
-// launch-daemon property list is unloaded, every finding is deleted in one
-// confined walk (FileSystem::remove), and a finding the user may not delete
-// goes to the privileged side, which deletes it the same confined way. Then
-// the process sweep, with the privileged side for the processes the user may
+// launch-daemon property list is unloaded, every finding is removed in one
+// confined walk (FileSystem::remove), and a finding the user may not remove
+// goes to the helper, which removes it the same confined way. Then
+// the process sweep, with the helper for the processes the user may
 // not kill. A refused authorization stops the pass at once.
 //
 // No administrator dialog is needed, and none is shown, for a finding that is
@@ -22,12 +22,12 @@
 // step himself.
 class HXRemovalPass {
 public:
-    using Deletion = platform::FileSystem::Deletion;
+    using Removal = platform::FileSystem::Removal;
     using Failure = platform::PrivilegedLauncher::Failure;
 
     struct Finding {
         std::string path;
-        std::optional<Deletion> deletion; // none: not reached, the pass had stopped
+        std::optional<Removal> removal; // none: not reached, the pass had stopped
         bool operator==(const Finding&) const = default;
     };
 
@@ -44,7 +44,7 @@ public:
         std::vector<std::string> remaining;
         // Processes that may still run from a finding.
         std::size_t processesLeft = 0;
-        // The first time the privileged side could not be reached; it is not
+        // The first time the helper could not be reached; it is not
         // asked again in the same removal.
         std::optional<Failure> privilegedFailure;
 
@@ -53,7 +53,7 @@ public:
             return status == Status::Completed && remaining.empty() && processesLeft == 0;
         }
         // What became of the path the first time the pass met it.
-        std::optional<Deletion> deletionOf(const std::string& path) const;
+        std::optional<Removal> removalOf(const std::string& path) const;
     };
 
     static constexpr const char* launchControl = "/bin/launchctl";
@@ -62,8 +62,8 @@ public:
     static std::vector<std::string> flattenedPaths(const ScanResult* results);
 
     // Runs the pass over the file system, launchers, process table and log in
-    // effect, and ends the privileged side's part when it ends. Offline removal
-    // from a Mac volume (a rooted file system) is HXVolumeRemoval's: here
+    // effect, and ends the helper's part when it ends. Offline removal
+    // from a Mac volume is HXVolumeRemoval's: here
     // nothing is touched and the outcome says Unsupported.
     static Outcome run(const ScanResult* results);
 

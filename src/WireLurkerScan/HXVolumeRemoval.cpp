@@ -4,23 +4,23 @@
 #include "platform/Service.h"
 
 HXVolumeRemoval::Outcome HXVolumeRemoval::run(const ScanResult& results,
-                                              const PrivilegedDeletion& privileged)
+                                              const PrivilegedRemoval& privileged)
 {
     const platform::FileSystem& fileSystem = platform::Service<platform::FileSystem>::current();
     Outcome outcome;
     bool mayAskForRights = static_cast<bool>(privileged);
     for (const ScanResult::Category& category : results) {
         for (const std::string& path : category.paths) {
-            Deletion deletion = fileSystem.remove(path);
-            if (deletion == Deletion::NotPermitted && mayAskForRights) {
+            Removal removal = fileSystem.remove(path);
+            if (removal == Removal::NotPermitted && mayAskForRights) {
                 if (const auto withRights = privileged(path)) {
-                    deletion = *withRights;
+                    removal = *withRights;
                 } else {
                     mayAskForRights = false;
                     outcome.authorizationRefused = true;
                 }
             }
-            outcome.findings.push_back({category.key, path, deletion});
+            outcome.findings.push_back({category.key, path, removal});
         }
     }
     return outcome;
@@ -28,16 +28,16 @@ HXVolumeRemoval::Outcome HXVolumeRemoval::run(const ScanResult& results,
 
 // The volume's path must not depend on the working directory: the helper's is
 // not the caller's.
-HXVolumeRemoval::CheckedDeletion HXVolumeRemoval::removeChecked(const std::string& volume,
-                                                                const std::string& path,
-                                                                HXFindingCheck& findings)
+HXVolumeRemoval::CheckedRemoval HXVolumeRemoval::removeChecked(const std::string& volume,
+                                                               const std::string& path,
+                                                               HXFindingCheck& findings)
 {
     using platform::FileSystem;
     if (volume.empty() || volume.front() != '/') {
         return {std::nullopt, "the volume is no absolute path"};
     }
     std::string whyNot;
-    const auto rooted = FileSystem::rootedAt(volume, whyNot, FileSystem::RootLink::Refuse);
+    const auto rooted = FileSystem::volumeAt(volume, whyNot, FileSystem::RootLink::Refuse);
     if (!rooted) {
         return {std::nullopt, "the volume: " + whyNot};
     }

@@ -8,10 +8,9 @@
 // What WireLurker leaves behind beyond the files it installs: its log and lock,
 // downloaded updates, its payload for a connected iPhone and the data it copied
 // from one. Public analyses of the malware name these; the scan reports them
-// only when asked, as the category "traces".
+// only when asked, as the category ScanCategory::traces.
 class HXWireLurkerTraces {
 public:
-    static constexpr std::string_view category = "traces";
     static const std::array<std::string_view, 8> paths;
 
     // The traces that exist, in list order.

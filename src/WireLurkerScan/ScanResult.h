@@ -9,6 +9,8 @@ namespace ScanCategory {
 inline constexpr std::string_view malicious = "malicious";
 inline constexpr std::string_view suspicious = "suspicious";
 inline constexpr std::string_view apps = "apps";
+// What the malware leaves behind (HXWireLurkerTraces), scanned only when asked.
+inline constexpr std::string_view traces = "traces";
 } // namespace ScanCategory
 
 // The findings of one scan: each category with the absolute paths found in it,

@@ -12,7 +12,7 @@ struct CommandLine {
         Help,
         Version,
         // An administrator's step of an offline removal by hand: one finding,
-        // deleted inside the volume with the helper's own checks.
+        // removed inside the volume with the helper's own checks.
         RemoveFromVolume,
     };
 

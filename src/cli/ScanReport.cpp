@@ -168,7 +168,7 @@ std::string walkNotice(std::uint64_t unreadable, std::uint64_t tooDeep)
 
 std::string iPhoneNotice(const ScanResult& result)
 {
-    const ScanResult::Paths* traces = result.find(HXWireLurkerTraces::category);
+    const ScanResult::Paths* traces = result.find(ScanCategory::traces);
     if (!traces ||
         std::none_of(traces->begin(), traces->end(), HXWireLurkerTraces::concernsAnIPhone)) {
         return {};

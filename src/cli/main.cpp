@@ -1,5 +1,5 @@
-// wirelurker-cli: the scan for scripts, fleets and Mac disks examined offline,
-// and the removal of what it finds, on this machine or on such a disk.
+// wirelurker-cli: the scan for scripts, fleets and Mac volumes examined offline,
+// and the removal of what it finds, on this machine or on such a volume.
 
 #include "WireLurkerScan/HXAllApplications.h"
 #include "WireLurkerScan/HXFindingCheck.h"
@@ -8,8 +8,8 @@
 #include "WireLurkerScan/HXWireLurkerScan.h"
 #include "WireLurkerScan/HXWireLurkerTraces.h"
 #include "cli/CommandLine.h"
-#include "cli/DeletionStatus.h"
 #include "cli/ProgressLine.h"
+#include "cli/RemovalStatus.h"
 #include "cli/ScanReport.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivilegedLauncher.h"
@@ -90,15 +90,15 @@ int reported(const ScanResult& result, const Output& output)
 }
 
 ScanReport::FindingReport reportOf(const std::string& category, const std::string& path,
-                                   std::optional<FileSystem::Deletion> deletion)
+                                   std::optional<FileSystem::Removal> removal)
 {
-    if (!deletion) {
+    if (!removal) {
         return {category, path, Status::Kept, {}};
     }
-    if (*deletion == FileSystem::Deletion::Removed) {
+    if (*removal == FileSystem::Removal::Removed) {
         return {category, path, Status::Removed, {}};
     }
-    return {category, path, Status::Left, DeletionStatus::reasonLeft(*deletion)};
+    return {category, path, Status::Left, RemovalStatus::reasonLeft(*removal)};
 }
 
 // pkexec's own lines never reach the user: one of ours says why no rights
@@ -116,14 +116,14 @@ int removeOnThisMachine(const ScanResult& result, const Output& output)
     std::vector<ScanReport::FindingReport> findings;
     for (const ScanResult::Category& category : result) {
         for (const std::string& path : category.paths) {
-            auto deletion = outcome.deletionOf(path);
-            // Deleted, and there again afterwards.
-            if (deletion == FileSystem::Deletion::Removed &&
+            auto removal = outcome.removalOf(path);
+            // Removed, and there again afterwards.
+            if (removal == FileSystem::Removal::Removed &&
                 std::find(outcome.remaining.begin(), outcome.remaining.end(), path) !=
                     outcome.remaining.end()) {
-                deletion = FileSystem::Deletion::Changed;
+                removal = FileSystem::Removal::Changed;
             }
-            findings.push_back(reportOf(category.key, path, deletion));
+            findings.push_back(reportOf(category.key, path, removal));
         }
     }
     int status = reported(findings, result, output);
@@ -139,15 +139,15 @@ int removeOnThisMachine(const ScanResult& result, const Output& output)
     return status;
 }
 
-// A finding the user may not delete goes to the privileged helper, which
-// checks it is a finding of the volume and deletes it the same confined way.
+// A finding the user may not remove goes to the privileged helper, which
+// checks it is a finding of the volume and removes it the same confined way.
 // Rights that could not be had once in a run are not asked for again: the
 // findings of later volumes that need them are left for want of them.
-HXVolumeRemoval::PrivilegedDeletion
-privilegedDeletion(const std::string& volume,
-                   std::optional<platform::PrivilegedLauncher::Failure>& failure)
+HXVolumeRemoval::PrivilegedRemoval
+privilegedRemoval(const std::string& volume,
+                  std::optional<platform::PrivilegedLauncher::Failure>& failure)
 {
-    return [volume, &failure](const std::string& path) -> std::optional<FileSystem::Deletion> {
+    return [volume, &failure](const std::string& path) -> std::optional<FileSystem::Removal> {
         if (failure) {
             return std::nullopt;
         }
@@ -157,19 +157,19 @@ privilegedDeletion(const std::string& volume,
             failure = *why;
             return std::nullopt;
         }
-        return std::get<FileSystem::Deletion>(result);
+        return std::get<FileSystem::Removal>(result);
     };
 }
 
-// On a Mac volume: confined deletes, no unload, no sweep.
+// On a Mac volume: confined removals, no unload, no sweep.
 int removeFromVolume(const ScanResult& result, const std::string& volume, const Output& output,
                      std::optional<platform::PrivilegedLauncher::Failure>& failure)
 {
-    const HXVolumeRemoval::Outcome outcome = HXVolumeRemoval::run(
-        result, geteuid() == 0 ? nullptr : privilegedDeletion(volume, failure));
+    const HXVolumeRemoval::Outcome outcome =
+        HXVolumeRemoval::run(result, geteuid() == 0 ? nullptr : privilegedRemoval(volume, failure));
     std::vector<ScanReport::FindingReport> findings;
     for (const HXVolumeRemoval::Finding& finding : outcome.findings) {
-        findings.push_back(reportOf(finding.category, finding.path, finding.deletion));
+        findings.push_back(reportOf(finding.category, finding.path, finding.removal));
     }
     return reported(findings, result, output);
 }
@@ -210,7 +210,7 @@ ScanResult scanned(const CommandLine& commandLine, const std::string* root)
         testEveryApplication(result, *root);
     }
     if (commandLine.traces) {
-        result.set(HXWireLurkerTraces::category, HXWireLurkerTraces::scan());
+        result.set(ScanCategory::traces, HXWireLurkerTraces::scan());
     }
     return result;
 }
@@ -233,7 +233,7 @@ int examineVolume(const CommandLine& commandLine, const std::string& root,
     const Output output{commandLine.json,
                         commandLine.namesVolumes() ? std::optional(root) : std::nullopt};
     std::string whyNot;
-    const std::unique_ptr<FileSystem> rooted = FileSystem::rootedAt(root, whyNot);
+    const std::unique_ptr<FileSystem> rooted = FileSystem::volumeAt(root, whyNot);
     const std::optional<std::string> volume = absoluteVolume(root);
     if (!rooted || !volume) {
         const std::string reason = whyNot.empty() ? "cannot be resolved" : whyNot;
@@ -270,19 +270,19 @@ int runScan(const CommandLine& commandLine)
     return failure ? failedForWantOfRights(*failure) : status;
 }
 
-// One finding of a Mac volume, deleted by an administrator by hand with the
+// One finding of a Mac volume, removed by an administrator by hand with the
 // helper's own checks. The exit code is the report.
 int runRemoveFromVolume(const CommandLine& commandLine)
 {
     HXFindingCheck findings;
     const auto checked =
         HXVolumeRemoval::removeChecked(commandLine.roots.front(), commandLine.finding, findings);
-    if (!checked.deletion) {
+    if (!checked.removal) {
         std::cerr << "wirelurker-cli: --root " << commandLine.roots.front() << ", "
                   << commandLine.finding << ": " << checked.whyRefused << '\n';
-        return DeletionStatus::exitCodeOf(FileSystem::Deletion::Refused);
+        return RemovalStatus::exitCodeOf(FileSystem::Removal::Refused);
     }
-    return DeletionStatus::exitCodeOf(*checked.deletion);
+    return RemovalStatus::exitCodeOf(*checked.removal);
 }
 
 } // namespace

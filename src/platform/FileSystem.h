@@ -10,27 +10,27 @@
 namespace platform {
 
 // The file manager as the engine uses it. Paths are the Mac's absolute paths;
-// a rooted file system looks every one of them up inside its root directory and
-// resolves every link, absolute or relative, inside it as well, so nothing
-// outside the root is ever looked at. That is how a Mac volume mounted on
-// another machine, a copy or a test tree is examined.
+// a volume looks every one of them up inside its root directory and resolves
+// every link, absolute or relative, inside it as well, so nothing outside the
+// root is ever looked at. That is how a Mac volume mounted on another machine,
+// a copy or a test tree is examined.
 class FileSystem {
 public:
     enum class EntryType { Directory, Link, Other };
-    // How a delete ended. Every delete is one confined walk: each folder on the
+    // How a removal ended. Every removal is one confined walk: each folder on the
     // way is opened from the one before without following a link, nothing
     // inside the item is followed, and no other mount than the item's
     // parent's is entered.
-    enum class Deletion {
+    enum class Removal {
         Removed,      // the item and everything in it is gone
         Vanished,     // nothing was there any more
-        Refused,      // no path a delete takes (relative, "..", the root), or one
-                      // the privileged side will not take: nothing touched
+        Refused,      // no path a removal takes (relative, "..", the root), or one
+                      // the helper will not take: nothing touched
         ThroughLink,  // a folder on the way is a link: refused, nothing touched
         HoldsLink,    // on a Mac volume, the item itself is a link: refused
         HoldsMount,   // the item is, or holds, another mount: that mount is left
         Changed,      // a folder on the way is no folder any more, or the item
-                      // changed while it was being deleted
+                      // changed while it was being removed
         NotPermitted, // the user may not delete (all of) it: EACCES or EPERM
         Failed,       // any other error: a read-only file system, an I/O error
     };
@@ -66,22 +66,22 @@ public:
     // Whether anything is at the path itself: a final link is not followed, so a
     // dangling link counts. Trailing "/" characters are ignored.
     virtual bool existsWithoutFollowing(const std::string& path) const = 0;
-    // Deletes the file, link or whole directory tree at the path, confined as
-    // Deletion says. On a running system a link at the item is removed itself,
+    // Removes the file, link or whole directory tree at the path, confined as
+    // Removal says. On this machine a link at the item is removed itself,
     // never what it points to; on a Mac volume it is refused, and the folders
     // on the way stay on the volume's own mount. The one link taken on the way
     // is the system's own of a Mac ("/tmp", "/etc" and "/var" to "private/..."),
     // as the Mac takes it. Trailing "/" characters are ignored.
-    virtual Deletion remove(const std::string& path) const = 0;
+    virtual Removal remove(const std::string& path) const = 0;
 
-    // Every path a "~" entry stands for. On a running system that is the
+    // Every path a "~" entry stands for. On this machine that is the
     // platform's own tilde expansion (one path); on a Mac volume a "~" entry
     // stands for each home in /Users.
     virtual std::vector<std::string> expandTilde(const std::string& path) const = 0;
     // The homes whose own folders ("~/Applications") belong to the scan.
     virtual std::vector<std::string> homeDirectories() const = 0;
     // Whether paths are looked up inside a root directory.
-    virtual bool isRooted() const = 0;
+    virtual bool isVolume() const = 0;
     // Every application bundle of the file system, from its root down, found
     // the way BundleWalk says: no link followed, no other mount entered.
     virtual BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress) const = 0;
@@ -106,12 +106,12 @@ public:
         const FileSystem& fileSystem_;
     };
 
-    // The running system's file system.
-    static FileSystem& native();
-    // A file system rooted at a directory of this machine, or null with the
+    // This machine's file system.
+    static FileSystem& machine();
+    // The Mac volume at a directory of this machine, or null with the
     // reason in whyNot. What runs as root takes no root that is itself a link.
     enum class RootLink { Follow, Refuse };
-    static std::unique_ptr<FileSystem> rootedAt(const std::string& directory, std::string& whyNot,
+    static std::unique_ptr<FileSystem> volumeAt(const std::string& directory, std::string& whyNot,
                                                 RootLink rootLink = RootLink::Follow);
 
 protected:

@@ -19,7 +19,7 @@ public:
     // Whether the program is there at all (it may still not start).
     virtual bool isInstalled(const std::string& program) = 0;
 
-    static Launcher& native();
+    static Launcher& machine();
 };
 
 } // namespace platform

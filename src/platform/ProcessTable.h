@@ -56,7 +56,7 @@ public:
     // Queries on a process that has ended give nothing.
     virtual std::unique_ptr<Process> open(ProcessId id) = 0;
 
-    static ProcessTable& native();
+    static ProcessTable& machine();
 };
 
 } // namespace platform

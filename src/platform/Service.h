@@ -5,15 +5,15 @@
 namespace platform {
 
 // The engine reaches each platform service through Service<Interface>::current():
-// the native implementation unless a caller (a test, the command line's --root)
-// has installed another one for a while. Interface::native() supplies the default.
+// this machine's implementation unless a caller (a test, the command line's --root)
+// has installed another one for a while. Interface::machine() supplies the default.
 template <class Interface>
 class Service {
 public:
     static Interface& current()
     {
         Interface* installed = installed_.load(std::memory_order_acquire);
-        return installed ? *installed : Interface::native();
+        return installed ? *installed : Interface::machine();
     }
 
     // Installs a replacement for the lifetime of this object and puts the

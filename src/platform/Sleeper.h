@@ -9,7 +9,7 @@ public:
     virtual ~Sleeper() = default;
     virtual void sleep(unsigned seconds) = 0;
 
-    static Sleeper& native();
+    static Sleeper& machine();
 };
 
 } // namespace platform

@@ -11,7 +11,7 @@ public:
     virtual ~SystemLog() = default;
     virtual void log(std::string_view line) = 0;
 
-    static SystemLog& native();
+    static SystemLog& machine();
 };
 
 } // namespace platform

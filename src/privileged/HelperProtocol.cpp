@@ -7,7 +7,7 @@
 namespace HelperProtocol {
 namespace {
 
-using Deletion = platform::FileSystem::Deletion;
+using Removal = platform::FileSystem::Removal;
 using Operation = Request::Operation;
 
 constexpr std::array<std::pair<Operation, std::string_view>, 4> operationNames = {{
@@ -19,16 +19,16 @@ constexpr std::array<std::pair<Operation, std::string_view>, 4> operationNames =
 
 // Fixed numbers, never the enum's order: both sides must agree whatever
 // either was built from.
-constexpr std::array<std::pair<Deletion, std::int32_t>, 9> deletionCodes = {{
-    {Deletion::Removed, 0},
-    {Deletion::Vanished, 1},
-    {Deletion::Refused, 2},
-    {Deletion::ThroughLink, 3},
-    {Deletion::HoldsLink, 4},
-    {Deletion::HoldsMount, 5},
-    {Deletion::Changed, 6},
-    {Deletion::NotPermitted, 7},
-    {Deletion::Failed, 8},
+constexpr std::array<std::pair<Removal, std::int32_t>, 9> removalCodes = {{
+    {Removal::Removed, 0},
+    {Removal::Vanished, 1},
+    {Removal::Refused, 2},
+    {Removal::ThroughLink, 3},
+    {Removal::HoldsLink, 4},
+    {Removal::HoldsMount, 5},
+    {Removal::Changed, 6},
+    {Removal::NotPermitted, 7},
+    {Removal::Failed, 8},
 }};
 
 void appendNumber(std::string& out, std::uint32_t value)
@@ -186,21 +186,21 @@ std::optional<std::int32_t> decodeReply(std::string_view bytes)
     return static_cast<std::int32_t>(*readNumber(bytes, offset));
 }
 
-std::int32_t deletionCode(Deletion deletion)
+std::int32_t removalCode(Removal removal)
 {
-    for (const auto& [known, code] : deletionCodes) {
-        if (known == deletion) {
+    for (const auto& [known, code] : removalCodes) {
+        if (known == removal) {
             return code;
         }
     }
     return refused;
 }
 
-std::optional<Deletion> deletionOfCode(std::int32_t code)
+std::optional<Removal> removalOfCode(std::int32_t code)
 {
-    for (const auto& [deletion, known] : deletionCodes) {
+    for (const auto& [removal, known] : removalCodes) {
         if (known == code) {
-            return deletion;
+            return removal;
         }
     }
     return std::nullopt;

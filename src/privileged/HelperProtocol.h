@@ -19,8 +19,8 @@
 //    maximumRequestBytes bytes. The first string names the operation:
 //
 //      unload PATH                   launchctl unload PATH
-//      remove PATH                   delete a finding of this machine
-//      remove-from-volume ROOT PATH  delete a finding of the Mac volume at ROOT
+//      remove PATH                   remove a finding of this machine
+//      remove-from-volume ROOT PATH  remove a finding of the Mac volume at ROOT
 //      kill FINDING...               SIGKILL to each process whose executable
 //                                    lies under one of the findings
 //
@@ -28,14 +28,14 @@
 //    request the helper will not carry out (an unknown operation, a path that
 //    is no finding), which it also logs; otherwise for unload launchctl's wait
 //    status (waitpid's encoding), or noLaunchControl (-2) where the system has
-//    none; for the two deletes the Deletion's code (deletionCode); for kill how
+//    none; for the two removals the Removal's code (removalCode); for kill how
 //    many of those processes still run afterwards. A kill of which some
 //    findings are refused still kills under the others, and answers refused.
 // 4. Bytes that do not form a list of strings end the helper (exit 2). So does
 //    the end of its input (exit 0): the removal is over.
 //
 // The helper trusts nothing in a request: it takes PATH, ROOT and FINDING
-// only after checking them again itself (see RootSide). Parsing works on bytes
+// only after checking them again itself (see HelperRequests). Parsing works on bytes
 // already read so that it can be tested, and fuzzed, on strings.
 namespace HelperProtocol {
 
@@ -83,8 +83,8 @@ Decoded decodeRequest(std::string_view bytes);
 std::string encodeReply(std::int32_t reply);
 std::optional<std::int32_t> decodeReply(std::string_view bytes);
 
-std::int32_t deletionCode(platform::FileSystem::Deletion deletion);
-// None for a number that is no deletion's code.
-std::optional<platform::FileSystem::Deletion> deletionOfCode(std::int32_t code);
+std::int32_t removalCode(platform::FileSystem::Removal removal);
+// None for a number that is no removal's code.
+std::optional<platform::FileSystem::Removal> removalOfCode(std::int32_t code);
 
 } // namespace HelperProtocol

@@ -177,12 +177,12 @@ PkexecLauncher::unload(const std::string& launchDaemon)
     return Unload{Unload::Outcome::Ran, answer};
 }
 
-PrivilegedLauncher::Result<FileSystem::Deletion> PkexecLauncher::remove(const std::string& finding)
+PrivilegedLauncher::Result<FileSystem::Removal> PkexecLauncher::remove(const std::string& finding)
 {
     return removeFromVolume({}, finding);
 }
 
-PrivilegedLauncher::Result<FileSystem::Deletion>
+PrivilegedLauncher::Result<FileSystem::Removal>
 PkexecLauncher::removeFromVolume(const std::string& volume, const std::string& finding)
 {
     const auto reply = ask(
@@ -191,8 +191,8 @@ PkexecLauncher::removeFromVolume(const std::string& volume, const std::string& f
     if (const auto* failure = std::get_if<Failure>(&reply)) {
         return *failure;
     }
-    return HelperProtocol::deletionOfCode(std::get<std::int32_t>(reply))
-        .value_or(FileSystem::Deletion::Refused);
+    return HelperProtocol::removalOfCode(std::get<std::int32_t>(reply))
+        .value_or(FileSystem::Removal::Refused);
 }
 
 PrivilegedLauncher::Result<PrivilegedLauncher::Sweep>
@@ -378,7 +378,7 @@ void PkexecLauncher::dropHelper()
     helper_.reset();
 }
 
-PrivilegedLauncher& PrivilegedLauncher::native()
+PrivilegedLauncher& PrivilegedLauncher::machine()
 {
     // Never destroyed: at exit the channel closes with the process and the
     // helper ends by itself, and no static destructor waits on it while

@@ -19,7 +19,7 @@ struct Request;
 
 namespace platform {
 
-// The privileged side on Linux: our root helper, started at the first step of
+// The launcher of the helper on Linux: our root helper, started at the first step of
 // a removal that needs it and ended with the removal. Running as root, the
 // launcher starts the helper directly. Otherwise it starts it through pkexec,
 // so polkit's own dialog asks for an administrator, under our own polkit
@@ -43,7 +43,7 @@ public:
     // What pkexec's standard error and exit code say went wrong.
     static Failure failureOf(std::string_view pkexecErrors, int pkexecExitCode);
 
-    // The native launcher uses systemConfiguration(); tests point one of their
+    // The machine's launcher uses systemConfiguration(); tests point one of their
     // own at a stand-in pkexec.
     explicit PkexecLauncher(Configuration configuration);
     ~PkexecLauncher() override;
@@ -51,9 +51,9 @@ public:
     PkexecLauncher& operator=(const PkexecLauncher&) = delete;
 
     Result<Unload> unload(const std::string& launchDaemon) override;
-    Result<FileSystem::Deletion> remove(const std::string& finding) override;
-    Result<FileSystem::Deletion> removeFromVolume(const std::string& volume,
-                                                  const std::string& finding) override;
+    Result<FileSystem::Removal> remove(const std::string& finding) override;
+    Result<FileSystem::Removal> removeFromVolume(const std::string& volume,
+                                                 const std::string& finding) override;
     Result<Sweep> killProcessesUnder(const std::vector<std::string>& findings) override;
     bool isServing() override;
     void endRemoval() override;

@@ -36,9 +36,9 @@ public:
     std::optional<int> exitStatus = 256;
 };
 
-// The privileged side as the tests script it: each request is recorded (its
+// The helper as the tests script it: each request is recorded (its
 // operation and paths, as one line of words), and answered with a failure
-// when one is set; otherwise deletes are done for real as the tests' user,
+// when one is set; otherwise removes are done for real as the tests' user,
 // unloads give unloadAnswer and process sweeps sweepAnswer.
 class ScriptedPrivilegedLauncher final : public platform::PrivilegedLauncher {
 public:
@@ -46,14 +46,14 @@ public:
     {
         return answer({"unload", launchDaemon}, [&] { return unloadAnswer; });
     }
-    Result<platform::FileSystem::Deletion> remove(const std::string& finding) override
+    Result<platform::FileSystem::Removal> remove(const std::string& finding) override
     {
-        return answer({"remove", finding}, [&] { return deletion(finding); });
+        return answer({"remove", finding}, [&] { return removal(finding); });
     }
-    Result<platform::FileSystem::Deletion> removeFromVolume(const std::string& volume,
-                                                            const std::string& finding) override
+    Result<platform::FileSystem::Removal> removeFromVolume(const std::string& volume,
+                                                           const std::string& finding) override
     {
-        return answer({"remove-from-volume", volume, finding}, [&] { return deletion(finding); });
+        return answer({"remove-from-volume", volume, finding}, [&] { return removal(finding); });
     }
     Result<Sweep> killProcessesUnder(const std::vector<std::string>& findings) override
     {
@@ -72,8 +72,8 @@ public:
     std::optional<Failure> failure;
     Unload unloadAnswer{Unload::Outcome::Ran, 0};
     Sweep sweepAnswer;
-    std::function<platform::FileSystem::Deletion(const std::string&)> deletion =
-        [](const std::string& path) { return platform::FileSystem::native().remove(path); };
+    std::function<platform::FileSystem::Removal(const std::string&)> removal =
+        [](const std::string& path) { return platform::FileSystem::machine().remove(path); };
     bool serving = false;
     int removalsEnded = 0;
 
@@ -96,13 +96,13 @@ public:
     std::vector<std::string> lines;
 };
 
-// The machine's file system, except that every plain delete is refused, as for
+// The machine's file system, except that every plain removal is refused, as for
 // a user without rights over the findings.
-class RefusingDeletes final : public ForwardingFileSystem {
+class RefusingRemovals final : public ForwardingFileSystem {
 public:
-    RefusingDeletes()
-        : ForwardingFileSystem(FileSystem::native())
+    RefusingRemovals()
+        : ForwardingFileSystem(FileSystem::machine())
     {
     }
-    Deletion remove(const std::string&) const override { return Deletion::NotPermitted; }
+    Removal remove(const std::string&) const override { return Removal::NotPermitted; }
 };

@@ -1,6 +1,6 @@
 // The removal pass on real files in a temporary directory, with the machine's
 // own file system and process table; the launchers and the system log are
-// recorded, and the privileged side answers as each test scripts it.
+// recorded, and the helper answers as each test scripts it.
 
 #include "ChildProcess.h"
 #include "RemovalDoubles.h"
@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 using platform::Service;
-using Deletion = platform::FileSystem::Deletion;
+using Removal = platform::FileSystem::Removal;
 using Failure = platform::PrivilegedLauncher::Failure;
 using Finding = HXRemovalPass::Finding;
 
@@ -66,7 +66,7 @@ TEST_F(RemovalPass, NothingFoundRunsNoCommandAndSucceeds)
     EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(RemovalPass, FindingsTheUserMayDeleteGoWithoutRightsOrUnload)
+TEST_F(RemovalPass, FindingsTheUserMayRemoveGoWithoutRightsOrUnload)
 {
     tree.writeFile("/Users/Shared/start.sh");
     tree.writeFile("/usr/local/machook/machook");
@@ -85,7 +85,7 @@ TEST_F(RemovalPass, FindingsTheUserMayDeleteGoWithoutRightsOrUnload)
 }
 
 // Linux has no launch control: nothing to unload, no rights to ask for.
-TEST_F(RemovalPass, WithoutLaunchControlDaemonsAreDeletedWithoutADialogAndTheLogSaysItOnce)
+TEST_F(RemovalPass, WithoutLaunchControlDaemonsAreRemovedWithoutADialogAndTheLogSaysItOnce)
 {
     tree.writeFile(launchDaemon);
     tree.writeFile(otherDaemon);
@@ -127,7 +127,7 @@ TEST_F(RemovalPass, WithLaunchControlTheUserUnloadsFirstAndRootOnlyWhereThatFail
         EXPECT_TRUE(HXWireLurkerScan::cleanFiles(&results));
         EXPECT_EQ(user.commands,
                   (std::vector<CommandLineWords>{{launchctl, "unload", tree.path(launchDaemon)}}));
-        // Once up for the unload, the root side sweeps as well.
+        // Once up for the unload, the helper sweeps as well.
         const std::vector<CommandLineWords> asked{request("unload", launchDaemon),
                                                   request("kill", launchDaemon)};
         EXPECT_EQ(privileged.requests,
@@ -159,25 +159,25 @@ TEST_F(RemovalPass, AVanishedFindingAsksForNothingAndCountsAsDone)
     const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&results);
     EXPECT_TRUE(outcome.succeeded());
     EXPECT_EQ(outcome.findings,
-              (std::vector<Finding>{{tree.path(launchDaemon), Deletion::Vanished},
-                                    {tree.path("/usr/bin/globalupdate"), Deletion::Vanished}}));
+              (std::vector<Finding>{{tree.path(launchDaemon), Removal::Vanished},
+                                    {tree.path("/usr/bin/globalupdate"), Removal::Vanished}}));
     EXPECT_TRUE(user.commands.empty());
     EXPECT_TRUE(privileged.requests.empty());
 }
 
-// The privileged side deletes for real here, as the tests' user: what the
-// plain delete could not do, and a path met a second time under another key.
-TEST_F(RemovalPass, WhatTheUserMayNotDeleteGoesToThePrivilegedSideOnce)
+// The helper removes for real here, as the tests' user: what the
+// plain removal could not do, and a path met a second time under another key.
+TEST_F(RemovalPass, WhatTheUserMayNotRemoveGoesToThePrivilegedSideOnce)
 {
-    RefusingDeletes refusing;
+    RefusingRemovals refusing;
     const Service<platform::FileSystem>::Scoped useRefusing(refusing);
     tree.makeDirectory("/Applications/Game.app/Contents");
     const ScanResult results =
         found({{"malicious", {"/Applications/Game.app"}}, {"apps", {"/Applications/Game.app"}}});
     const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&results);
     EXPECT_TRUE(outcome.succeeded());
-    EXPECT_EQ(outcome.deletionOf(tree.path("/Applications/Game.app")), Deletion::Removed);
-    EXPECT_EQ(outcome.findings.back().deletion, Deletion::Vanished);
+    EXPECT_EQ(outcome.removalOf(tree.path("/Applications/Game.app")), Removal::Removed);
+    EXPECT_EQ(outcome.findings.back().removal, Removal::Vanished);
     EXPECT_EQ(privileged.requests,
               (std::vector<CommandLineWords>{request("remove", "/Applications/Game.app"),
                                              request("remove", "/Applications/Game.app"),
@@ -200,7 +200,7 @@ TEST_F(RemovalPass, ARefusedDialogStopsAtOnceAndKillsNothing)
     EXPECT_EQ(outcome.status, HXRemovalPass::Outcome::Status::AuthorizationRefused);
     EXPECT_EQ(outcome.privilegedFailure, Failure::NotAuthorized);
     EXPECT_TRUE(outcome.findings.empty());
-    EXPECT_EQ(outcome.deletionOf(tree.path("/usr/bin/WatchProc")), std::nullopt);
+    EXPECT_EQ(outcome.removalOf(tree.path("/usr/bin/WatchProc")), std::nullopt);
     EXPECT_EQ(privileged.requests, std::vector<CommandLineWords>{request("unload", launchDaemon)});
     EXPECT_TRUE(tree.exists(launchDaemon));
     EXPECT_TRUE(tree.exists("/usr/local/machook/machook"));
@@ -210,10 +210,10 @@ TEST_F(RemovalPass, ARefusedDialogStopsAtOnceAndKillsNothing)
     EXPECT_EQ(log.lines.back(), "authorization refused");
 }
 
-TEST_F(RemovalPass, ARefusalAtAPrivilegedDeleteStopsBeforeLaterPaths)
+TEST_F(RemovalPass, ARefusalAtAPrivilegedRemoveStopsBeforeLaterPaths)
 {
     privileged.failure = Failure::NotAuthorized;
-    RefusingDeletes refusing;
+    RefusingRemovals refusing;
     const Service<platform::FileSystem>::Scoped useRefusing(refusing);
     tree.writeFile("/usr/bin/globalupdate");
     tree.writeFile("/usr/bin/WatchProc");
@@ -231,7 +231,7 @@ TEST_F(RemovalPass, ARefusalAtAPrivilegedDeleteStopsBeforeLaterPaths)
 // can and asks no more in the same removal.
 TEST_F(RemovalPass, APrivilegedSideThatCannotBeReachedIsAskedOnceAndThePassGoesOn)
 {
-    RefusingDeletes refusing;
+    RefusingRemovals refusing;
     const Service<platform::FileSystem>::Scoped useRefusing(refusing);
     for (const Failure failure : {Failure::NoDialog, Failure::HelperFailed}) {
         privileged.failure = failure;
@@ -243,33 +243,32 @@ TEST_F(RemovalPass, APrivilegedSideThatCannotBeReachedIsAskedOnceAndThePassGoesO
         const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&results);
         EXPECT_EQ(outcome.status, HXRemovalPass::Outcome::Status::Completed);
         EXPECT_EQ(outcome.privilegedFailure, failure);
-        EXPECT_EQ(
-            outcome.findings,
-            (std::vector<Finding>{{tree.path("/usr/bin/globalupdate"), Deletion::NotPermitted},
-                                  {tree.path("/usr/bin/WatchProc"), Deletion::NotPermitted}}));
+        EXPECT_EQ(outcome.findings,
+                  (std::vector<Finding>{{tree.path("/usr/bin/globalupdate"), Removal::NotPermitted},
+                                        {tree.path("/usr/bin/WatchProc"), Removal::NotPermitted}}));
         EXPECT_EQ(privileged.requests,
                   std::vector<CommandLineWords>{request("remove", "/usr/bin/globalupdate")});
         EXPECT_FALSE(outcome.succeeded());
     }
 }
 
-// Whether the plain delete or the privileged one takes it, a link at a
+// Whether the plain removal or the privileged one takes it, a link at a
 // finding goes itself and its target stays.
 TEST_F(RemovalPass, ALinkAtAFindingIsRemovedAndItsTargetLeftAlone)
 {
-    for (const bool plainDeleteRefused : {false, true}) {
+    for (const bool plainRemovalRefused : {false, true}) {
         tree.writeFile("/private/var/important/decoy", "keep me");
         tree.makeDirectory("/usr/local");
         tree.symlink("/usr/local/machook", tree.path("/private/var/important"));
-        RefusingDeletes refusing;
+        RefusingRemovals refusing;
         std::optional<Service<platform::FileSystem>::Scoped> useRefusing;
-        if (plainDeleteRefused) {
+        if (plainRemovalRefused) {
             useRefusing.emplace(refusing);
         }
         const ScanResult results = found({{"malicious", {"/usr/local/machook/"}}});
-        EXPECT_TRUE(HXWireLurkerScan::cleanFiles(&results)) << plainDeleteRefused;
+        EXPECT_TRUE(HXWireLurkerScan::cleanFiles(&results)) << plainRemovalRefused;
         EXPECT_FALSE(tree.exists("/usr/local/machook"));
-        EXPECT_TRUE(tree.exists("/private/var/important/decoy")) << plainDeleteRefused;
+        EXPECT_TRUE(tree.exists("/private/var/important/decoy")) << plainRemovalRefused;
     }
 }
 
@@ -282,7 +281,7 @@ TEST_F(RemovalPass, AFindingReachedThroughALinkIsLeftAndNothingBehindTheLinkIsTo
     tree.symlink("/tmp/up", rootOnly.root());
     const ScanResult results = found({{"traces", {"/tmp/up/update.zip"}}});
     const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&results);
-    EXPECT_EQ(outcome.deletionOf(tree.path("/tmp/up/update.zip")), Deletion::ThroughLink);
+    EXPECT_EQ(outcome.removalOf(tree.path("/tmp/up/update.zip")), Removal::ThroughLink);
     EXPECT_FALSE(outcome.succeeded());
     EXPECT_TRUE(rootOnly.exists("/update.zip"));
     EXPECT_TRUE(privileged.requests.empty());
@@ -298,11 +297,11 @@ TEST_F(RemovalPass, KillsWhatRunsFromAFindingEvenOnceItsFileIsGone)
     EXPECT_TRUE(unrelated.running());
 }
 
-// Once the root side is up it sees every process, so it is asked; its count
+// Once the helper is up it sees every process, so it is asked; its count
 // of what still runs decides the outcome.
-TEST_F(RemovalPass, AServingRootSideSweepsAsWellAndWhatStillRunsFailsTheRemoval)
+TEST_F(RemovalPass, AServingHelperSweepsAsWellAndWhatStillRunsFailsTheRemoval)
 {
-    RefusingDeletes refusing;
+    RefusingRemovals refusing;
     const Service<platform::FileSystem>::Scoped useRefusing(refusing);
     for (const std::size_t stillRunning : {0u, 2u}) {
         privileged.requests.clear();
@@ -318,7 +317,7 @@ TEST_F(RemovalPass, AServingRootSideSweepsAsWellAndWhatStillRunsFailsTheRemoval)
     }
 }
 
-// Another user's process runs from a bundle the user deleted himself. Root no
+// Another user's process runs from a bundle the user removed himself. Root no
 // longer finds the bundle infected and refuses it: its answer says nothing of
 // that process, and a second look as the user still meets it.
 TEST_F(RemovalPass, AProcessLeftUnderAFindingRootRefusedFailsTheRemoval)

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-using Deletion = platform::FileSystem::Deletion;
+using Removal = platform::FileSystem::Removal;
 using Finding = HXVolumeRemoval::Finding;
 
 TEST(VolumeRemoval, RemovesWhatTheScanFoundAndLeavesWhatChangedSince)
@@ -35,19 +35,19 @@ TEST(VolumeRemoval, RemovesWhatTheScanFoundAndLeavesWhatChangedSince)
 
     const HXVolumeRemoval::Outcome outcome = HXVolumeRemoval::run(found, nullptr);
     EXPECT_EQ(outcome.findings,
-              (std::vector<Finding>{{"malicious", "/Users/Shared/start.sh", Deletion::ThroughLink},
-                                    {"malicious", "/usr/local/machook/", Deletion::Removed},
+              (std::vector<Finding>{{"malicious", "/Users/Shared/start.sh", Removal::ThroughLink},
+                                    {"malicious", "/usr/local/machook/", Removal::Removed},
                                     {"suspicious",
                                      "/Users/alice/Library/Caches/com.maiyadi.appinstaller/",
-                                     Deletion::Removed},
-                                    {"apps", "/Applications/Game.app", Deletion::Removed}}));
+                                     Removal::Removed},
+                                    {"apps", "/Applications/Game.app", Removal::Removed}}));
     EXPECT_FALSE(outcome.authorizationRefused);
     EXPECT_TRUE(outside.exists("/decoy/start.sh"));
     EXPECT_FALSE(tree.exists("/Applications/Game.app"));
     EXPECT_TRUE(tree.exists("/Users/alice/Library/Caches"));
 }
 
-// Root may delete anything, so the rights case runs as an unprivileged user.
+// Root may remove anything, so the rights case runs as an unprivileged user.
 TEST(VolumeRemoval, AsksForRightsOnlyWhereNeededAndNotAgainAfterARefusal)
 {
     RootedTree tree;
@@ -66,22 +66,22 @@ TEST(VolumeRemoval, AsksForRightsOnlyWhereNeededAndNotAgainAfterARefusal)
 
     EXPECT_TRUE(asUnprivilegedUser([&] {
         std::string whyNot;
-        const auto volume = platform::FileSystem::rootedAt(root, whyNot);
+        const auto volume = platform::FileSystem::volumeAt(root, whyNot);
         const platform::Service<platform::FileSystem>::Scoped useVolume(*volume);
         std::vector<std::string> asked;
-        const auto grantedOnce = [&](const std::string& path) -> std::optional<Deletion> {
+        const auto grantedOnce = [&](const std::string& path) -> std::optional<Removal> {
             asked.push_back(path);
             if (asked.size() == 1) {
-                return Deletion::Removed;
+                return Removal::Removed;
             }
             return std::nullopt; // the second dialog is refused
         };
         const HXVolumeRemoval::Outcome outcome = HXVolumeRemoval::run(result, grantedOnce);
         const std::vector<Finding> expected{
-            {"malicious", "/Users/Shared/run.sh", Deletion::Removed},
-            {"malicious", "/usr/bin/globalupdate", Deletion::Removed},
-            {"malicious", "/usr/bin/WatchProc", Deletion::NotPermitted},
-            {"malicious", "/usr/bin/itunesupdate", Deletion::NotPermitted}};
+            {"malicious", "/Users/Shared/run.sh", Removal::Removed},
+            {"malicious", "/usr/bin/globalupdate", Removal::Removed},
+            {"malicious", "/usr/bin/WatchProc", Removal::NotPermitted},
+            {"malicious", "/usr/bin/itunesupdate", Removal::NotPermitted}};
         return outcome.findings == expected && outcome.authorizationRefused &&
                asked == std::vector<std::string>{"/usr/bin/globalupdate", "/usr/bin/WatchProc"};
     }));

@@ -53,7 +53,7 @@ private:
 };
 
 // Answers every privileged step the same way: with a failure when one is
-// given (NotAuthorized is a refused dialog), otherwise as a root side that
+// given (NotAuthorized is a refused dialog), otherwise as a helper that
 // could do no more than the user.
 class AnsweringPrivilegedLauncher final : public platform::PrivilegedLauncher {
 public:
@@ -65,15 +65,15 @@ public:
     {
         return answer("unload", {launchDaemon}, Unload{});
     }
-    Result<platform::FileSystem::Deletion> remove(const std::string& finding) override
+    Result<platform::FileSystem::Removal> remove(const std::string& finding) override
     {
-        return answer("remove", {finding}, platform::FileSystem::Deletion::NotPermitted);
+        return answer("remove", {finding}, platform::FileSystem::Removal::NotPermitted);
     }
-    Result<platform::FileSystem::Deletion> removeFromVolume(const std::string& volume,
-                                                            const std::string& finding) override
+    Result<platform::FileSystem::Removal> removeFromVolume(const std::string& volume,
+                                                           const std::string& finding) override
     {
         return answer("remove-from-volume", {volume, finding},
-                      platform::FileSystem::Deletion::NotPermitted);
+                      platform::FileSystem::Removal::NotPermitted);
     }
     Result<Sweep> killProcessesUnder(const std::vector<std::string>& findings) override
     {
@@ -117,8 +117,8 @@ public:
 };
 
 // The test tree's file system taken as this machine's own, so that the
-// removal pass runs (it leaves Mac volumes alone). Lookups go to the rooted
-// file system; deletes happen inside the tree. Deletes can be refused, and
+// removal pass runs (it leaves Mac volumes alone). Lookups go to the
+// volume; removals happen inside the tree. Removals can be refused, and
 // held until the test lets them go on.
 class TreeAsThisMachine final : public ForwardingFileSystem {
 public:
@@ -128,27 +128,27 @@ public:
     {
     }
 
-    bool refuseDeletes = false;
+    bool refuseRemovals = false;
 
-    // The next delete waits until release() is called; started() tells when
+    // The next remove waits until release() is called; started() tells when
     // it has begun.
-    void holdDeletes() { held_ = true; }
-    bool deleteStarted() const { return started_; }
+    void holdRemovals() { held_ = true; }
+    bool removalStarted() const { return started_; }
     void release() { gate_.set_value(); }
 
-    Deletion remove(const std::string& path) const override
+    Removal remove(const std::string& path) const override
     {
         started_ = true;
         if (held_)
             released_.wait();
-        if (refuseDeletes)
-            return Deletion::NotPermitted;
+        if (refuseRemovals)
+            return Removal::NotPermitted;
         std::error_code error;
         return std::filesystem::remove_all(tree_.path(path), error) > 0 && !error
-                   ? Deletion::Removed
-                   : Deletion::Vanished;
+                   ? Removal::Removed
+                   : Removal::Vanished;
     }
-    bool isRooted() const override { return false; }
+    bool isVolume() const override { return false; }
 
 private:
     const TempTree& tree_;

@@ -251,11 +251,11 @@ TEST_F(ScanController, ASuccessfulRemovalChangesNothingUntilItEndsThenGoesStraig
     TreeAsThisMachine machine(tree, tree.fileSystem());
     platform::Service<platform::FileSystem>::Scoped useMachine(machine);
     RemovalStandIns standIns(std::nullopt);
-    machine.holdDeletes();
+    machine.holdRemovals();
 
     press();
     EXPECT_EQ(state(), removing);
-    ASSERT_TRUE(runEventLoopUntil([&] { return machine.deleteStarted(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return machine.removalStarted(); }));
     runEventLoopUntil([] { return false; }, 100); // whatever is posted meanwhile runs
     EXPECT_EQ(state(), removing);
     EXPECT_TRUE(shows("warn"));
@@ -286,7 +286,7 @@ TEST_F(ScanController, ARefusedRemovalLeavesTheWindowFoundForAnotherTry)
     ASSERT_TRUE(finishes());
 
     TreeAsThisMachine machine(tree, tree.fileSystem());
-    machine.refuseDeletes = true;
+    machine.refuseRemovals = true;
     platform::Service<platform::FileSystem>::Scoped useMachine(machine);
     RemovalStandIns standIns(platform::PrivilegedLauncher::Failure::NotAuthorized);
 
@@ -296,7 +296,7 @@ TEST_F(ScanController, ARefusedRemovalLeavesTheWindowFoundForAnotherTry)
         ASSERT_TRUE(finishes());
         EXPECT_EQ(state(), found);
         EXPECT_TRUE(shows("warn"));
-        // A refused dialog stops the pass at its first privileged delete.
+        // A refused dialog stops the pass at its first privileged removal.
         EXPECT_EQ(standIns.privileged.commands().size(), attempt);
     }
     EXPECT_EQ(view->journal, aScan("stop, found")); // nothing more was asked of the view

@@ -79,7 +79,7 @@ TEST(CliAllApps, EntersNoOtherMountOfTheVolume)
 }
 
 // Every infected bundle goes, the registry's and the others alike, and the
-// root side takes one wherever it lies on the volume, as the tool's own
+// helper takes one wherever it lies on the volume, as the tool's own
 // privileged step shows.
 TEST(CliAllApps, RemovesWhatItFound)
 {

@@ -109,7 +109,7 @@ TEST(CliVolumeRemove, RemoveFromVolumeDeletesOneFindingOnlyAndNeverThroughALink)
     EXPECT_TRUE(mac.exists("/private/etc/master.passwd"));
 }
 
-// A user who may not delete a finding is asked for an administrator's rights
+// A user who may not remove a finding is asked for an administrator's rights
 // through the system's dialog; here there is none to show, which is said in
 // one line of ours, and the finding is left for want of rights.
 TEST(CliVolumeRemove, WithoutRightsOrADialogTheFindingIsLeftForPermission)

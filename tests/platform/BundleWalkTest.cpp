@@ -33,7 +33,7 @@ namespace {
 BundleWalk::Outcome walk(const TempTree& mac)
 {
     std::string whyNot;
-    const auto volume = FileSystem::rootedAt(mac.root(), whyNot);
+    const auto volume = FileSystem::volumeAt(mac.root(), whyNot);
     if (!volume) {
         ADD_FAILURE() << whyNot;
         return {};

@@ -10,7 +10,7 @@ using platform::Launcher;
 
 TEST(Launcher, GivesTheWaitStatusOrNothingForAProgramThatCannotStart)
 {
-    Launcher& launcher = Launcher::native();
+    Launcher& launcher = Launcher::machine();
     EXPECT_EQ(launcher.launchAndWait("/bin/true", {}), 0);
     EXPECT_EQ(launcher.launchAndWait("/bin/sh", {"-c", "exit 2"}), 2 << 8);
     EXPECT_EQ(launcher.launchAndWait("/nonexistent/launchctl", {"unload", "/x.plist"}),
@@ -20,7 +20,7 @@ TEST(Launcher, GivesTheWaitStatusOrNothingForAProgramThatCannotStart)
 TEST(Launcher, RunsAsTheUserWithTheUsersEnvironmentAndNoShell)
 {
     setenv("WIRELURKER_TEST_USER_VALUE", "kept", 1);
-    EXPECT_EQ(Launcher::native().launchAndWait(
+    EXPECT_EQ(Launcher::machine().launchAndWait(
                   "/bin/sh", {"-c",
                               "test \"$WIRELURKER_TEST_USER_VALUE\" = kept && "
                               "test \"$(id -u)\" = " +

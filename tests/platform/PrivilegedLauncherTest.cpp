@@ -21,7 +21,7 @@
 
 using platform::PkexecLauncher;
 using platform::PrivilegedLauncher;
-using Deletion = platform::FileSystem::Deletion;
+using Removal = platform::FileSystem::Removal;
 using Failure = PrivilegedLauncher::Failure;
 
 namespace {
@@ -78,11 +78,11 @@ TEST_F(PrivilegedLauncherTest, OneDialogServesTheRemovalAndTheHelperEndsWithIt)
     const auto launcher = pkexec.launcher();
     EXPECT_FALSE(launcher->isServing());
     EXPECT_EQ(answerOf(launcher->removeFromVolume(mac.root(), "/usr/bin/globalupdate")),
-              Deletion::Removed);
+              Removal::Removed);
     EXPECT_EQ(answerOf(launcher->removeFromVolume(mac.root(), "/usr/bin/globalupdate")),
-              Deletion::Vanished);
+              Removal::Vanished);
     EXPECT_EQ(answerOf(launcher->removeFromVolume(mac.root(), "/private/etc/master.passwd")),
-              Deletion::Refused);
+              Removal::Refused);
     // This machine has no launch control, and /etc/passwd is no launch daemon.
     using Unload = PrivilegedLauncher::Unload;
     EXPECT_EQ(
@@ -98,7 +98,7 @@ TEST_F(PrivilegedLauncherTest, OneDialogServesTheRemovalAndTheHelperEndsWithIt)
     EXPECT_TRUE(runningHelpers().empty());
     EXPECT_TRUE(mac.exists("/private/etc/master.passwd"));
     EXPECT_EQ(answerOf(launcher->removeFromVolume(mac.root(), "/usr/bin/WatchProc")),
-              Deletion::Vanished);
+              Removal::Vanished);
     EXPECT_EQ(pkexec.dialogs(), 2);
 }
 
@@ -136,7 +136,7 @@ TEST_F(PrivilegedLauncherTest, WhenPkexecEndsEarlyItsWordsBecomeOneOfOurFailures
     EXPECT_EQ(pkexec.dialogs(), 8);
     pkexec.grant();
     EXPECT_EQ(answerOf(launcher->removeFromVolume(mac.root(), "/usr/bin/WatchProc")),
-              Deletion::Vanished);
+              Removal::Vanished);
 }
 
 TEST_F(PrivilegedLauncherTest, AHelperThatDiesFailsTheStepAndIsAskedForAgain)
@@ -150,7 +150,7 @@ TEST_F(PrivilegedLauncherTest, AHelperThatDiesFailsTheStepAndIsAskedForAgain)
     const auto afterDeath = launcher->removeFromVolume(mac.root(), "/usr/bin/WatchProc");
     EXPECT_TRUE(answerOf(afterDeath) || failureOf(afterDeath) == Failure::HelperFailed);
     EXPECT_EQ(answerOf(launcher->removeFromVolume(mac.root(), "/usr/bin/WatchProc")),
-              Deletion::Vanished);
+              Removal::Vanished);
     EXPECT_EQ(pkexec.dialogs(), 2);
 }
 
@@ -185,7 +185,7 @@ TEST_F(PrivilegedLauncherTest, WithoutPkexecThereIsNoDialogAndWithoutTheHelperIt
 TEST_F(PrivilegedLauncherTest, CallersOnTwoThreadsShareOneDialog)
 {
     const auto launcher = pkexec.launcher();
-    std::vector<std::optional<Deletion>> answers(40);
+    std::vector<std::optional<Removal>> answers(40);
     const auto askHalf = [&](std::size_t from) {
         for (std::size_t i = from; i < from + 20; ++i) {
             answers[i] = answerOf(launcher->removeFromVolume(mac.root(), "/usr/bin/WatchProc"));
@@ -195,7 +195,7 @@ TEST_F(PrivilegedLauncherTest, CallersOnTwoThreadsShareOneDialog)
     std::thread second(askHalf, 20);
     first.join();
     second.join();
-    EXPECT_EQ(answers, std::vector<std::optional<Deletion>>(40, Deletion::Vanished));
+    EXPECT_EQ(answers, std::vector<std::optional<Removal>>(40, Removal::Vanished));
     EXPECT_EQ(pkexec.dialogs(), 1);
 }
 
@@ -217,7 +217,7 @@ TEST_F(PrivilegedLauncherTest, AsRootTheHelperStartsWithoutADialog)
     mac.writeFile("/usr/bin/globalupdate");
     PkexecLauncher direct({pkexec.path(), WIRELURKER_HELPER_PATH, true});
     EXPECT_EQ(answerOf(direct.removeFromVolume(mac.root(), "/usr/bin/globalupdate")),
-              Deletion::Removed);
+              Removal::Removed);
     EXPECT_TRUE(direct.isServing());
     EXPECT_EQ(pkexec.dialogs(), 0);
     direct.endRemoval();

@@ -25,7 +25,7 @@ TEST(ProcessTable, ListsAChildAndReadsItsExecutableWithoutABundle)
 {
     TempTree tree;
     ChildProcess child(tree.path("/usr/local/machook/sleeper"));
-    ProcessTable& table = ProcessTable::native();
+    ProcessTable& table = ProcessTable::machine();
     const auto ids = table.processIds();
     EXPECT_NE(std::find(ids.begin(), ids.end(), child.pid()), ids.end());
     EXPECT_TRUE(std::all_of(ids.begin(), ids.end(), [](auto id) { return id > 0; }));
@@ -48,7 +48,7 @@ TEST(ProcessTable, ReadsLongAndDeletedExecutablePathsWhole)
     ChildProcess deleted(tree.path("/usr/bin/globalupdate"));
     std::filesystem::remove(deleted.path());
 
-    ProcessTable& table = ProcessTable::native();
+    ProcessTable& table = ProcessTable::machine();
     EXPECT_EQ(table.open(longPath.pid())->executablePath(), longPath.path());
     EXPECT_EQ(table.open(deleted.pid())->executablePath(), deleted.path() + " (deleted)");
 }
@@ -57,7 +57,7 @@ TEST(ProcessTable, AProcessRunFromABundleHasThatBundle)
 {
     TempTree tree;
     ChildProcess application(tree.path("/Applications/Game.app/Contents/MacOS/Game"));
-    const auto process = ProcessTable::native().open(application.pid());
+    const auto process = ProcessTable::machine().open(application.pid());
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->applicationBundlePath(), tree.path("/Applications/Game.app"));
 }
@@ -66,14 +66,14 @@ TEST(ProcessTable, AnExaminedProcessIsKilledAndOnceGoneReadsNothing)
 {
     TempTree tree;
     ChildProcess child(tree.path("/sleeper"));
-    const auto process = ProcessTable::native().open(child.pid());
+    const auto process = ProcessTable::machine().open(child.pid());
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->executablePath(), child.path());
     EXPECT_EQ(process->kill(), ProcessTable::Process::Signal::Ended);
     EXPECT_TRUE(child.killedWithin());
     // Reaped: the id is free for reuse; the signal still means the old process.
     EXPECT_EQ(process->kill(), ProcessTable::Process::Signal::Gone);
-    const auto again = ProcessTable::native().open(child.pid());
+    const auto again = ProcessTable::machine().open(child.pid());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->executablePath(), std::nullopt);
     EXPECT_EQ(again->pinnedExecutablePath(), std::nullopt);
@@ -87,12 +87,12 @@ TEST(ProcessTable, APinnedProcessReadsItsExecutableWithoutTheMarkOfADeletedFile)
     ChildProcess deleted(tree.path("/usr/bin/globalupdate"));
     ChildProcess namedSo(tree.path("/usr/bin/WatchProc (deleted)"));
     std::filesystem::remove(deleted.path());
-    EXPECT_EQ(ProcessTable::native().open(deleted.pid())->pinnedExecutablePath(), deleted.path());
-    EXPECT_EQ(ProcessTable::native().open(namedSo.pid())->pinnedExecutablePath(), namedSo.path());
+    EXPECT_EQ(ProcessTable::machine().open(deleted.pid())->pinnedExecutablePath(), deleted.path());
+    EXPECT_EQ(ProcessTable::machine().open(namedSo.pid())->pinnedExecutablePath(), namedSo.path());
     // The arguments are in place a moment after the new executable is.
     std::optional<std::string> named;
     for (int i = 0; i < 500 && !named; ++i, usleep(2000)) {
-        named = ProcessTable::native().open(namedSo.pid())->firstArgument();
+        named = ProcessTable::machine().open(namedSo.pid())->firstArgument();
     }
     EXPECT_EQ(named, "sleep");
 }
@@ -106,7 +106,7 @@ TEST(ProcessTable, AnotherUsersProcessIsNotKilledAndSaysSo)
     ChildProcess rootOwned(tree.path("/usr/local/machook/machook"));
     const pid_t pid = rootOwned.pid();
     EXPECT_TRUE(asUnprivilegedUser([pid] {
-        const auto process = ProcessTable::native().open(pid);
+        const auto process = ProcessTable::machine().open(pid);
         return !process->executablePath() &&
                process->kill() == ProcessTable::Process::Signal::NotPermitted;
     }));
@@ -125,12 +125,12 @@ TEST(ProcessTable, AProcessNoLongerWhatWasExaminedIsNotKilled)
                     const_cast<char*>("sleep 1; exec /bin/sleep 600"), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, shell.c_str(), nullptr, nullptr, argv, environ), 0);
-    const auto process = ProcessTable::native().open(pid);
+    const auto process = ProcessTable::machine().open(pid);
     ASSERT_EQ(process->executablePath(), shell);
 
     const auto becameSleep = [&] {
         for (int i = 0; i < 5000; ++i) {
-            const auto now = ProcessTable::native().open(pid)->executablePath();
+            const auto now = ProcessTable::machine().open(pid)->executablePath();
             if (now && *now != shell) {
                 return true;
             }
@@ -149,7 +149,7 @@ TEST(ProcessTable, AProcessNoLongerWhatWasExaminedIsNotKilled)
 
 TEST(ProcessTable, IdsThatNameNoProcessGiveNothing)
 {
-    ProcessTable& table = ProcessTable::native();
+    ProcessTable& table = ProcessTable::machine();
     EXPECT_EQ(table.open(0), nullptr);
     EXPECT_EQ(table.open(-1), nullptr);
     const auto none = table.open(0x7fffffff);

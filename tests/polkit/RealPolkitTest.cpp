@@ -120,8 +120,8 @@ TEST_F(RealPolkit, WithoutPolkitdOurOwnLineSaysThereIsNoDialog)
     EXPECT_TRUE(machine.exists("/usr/local/machook/machook"));
 }
 
-// Linux has no launch control, and the user may delete the file himself.
-TEST_F(RealPolkit, ALaunchDaemonTheUserMayDeleteRaisesNoDialog)
+// Linux has no launch control, and the user may remove the file himself.
+TEST_F(RealPolkit, ALaunchDaemonTheUserMayRemoveRaisesNoDialog)
 {
     machine.writeFile("/Library/LaunchDaemons/com.apple.machook_damon.plist");
     giveToThePlainUser("/Library/LaunchDaemons");
@@ -138,7 +138,7 @@ TEST_F(RealPolkit, ALaunchDaemonTheUserMayDeleteRaisesNoDialog)
     EXPECT_EQ(transcript().find("AUTHENTICATING"), std::string::npos) << transcript();
 }
 
-// The user deletes the finding himself, but a process of root's runs from it:
+// The user removes the finding himself, but a process of root's runs from it:
 // he cannot even see its executable, only its name, and root kills it.
 TEST_F(RealPolkit, ARootOwnedProcessRunningFromAFindingIsKilledThroughTheDialog)
 {

@@ -109,7 +109,7 @@ TEST(HelperProtocol, KillPartsKeepEveryFindingInOrderInTheFewestRequestsThatFit)
     }
 }
 
-TEST(HelperProtocol, RepliesCarryASignedNumberAndDeletionsKeepTheirCodes)
+TEST(HelperProtocol, RepliesCarryASignedNumberAndRemovalsKeepTheirCodes)
 {
     for (const std::int32_t reply : {0, 2, 256, 32512, 9, -1, -2}) {
         EXPECT_EQ(HelperProtocol::decodeReply(HelperProtocol::encodeReply(reply)), reply);
@@ -118,15 +118,14 @@ TEST(HelperProtocol, RepliesCarryASignedNumberAndDeletionsKeepTheirCodes)
     EXPECT_EQ(HelperProtocol::decodeReply("abc"), std::nullopt);
     EXPECT_EQ(HelperProtocol::decodeReply("abcde"), std::nullopt);
 
-    using Deletion = platform::FileSystem::Deletion;
-    for (const Deletion deletion :
-         {Deletion::Removed, Deletion::Vanished, Deletion::Refused, Deletion::ThroughLink,
-          Deletion::HoldsLink, Deletion::HoldsMount, Deletion::Changed, Deletion::NotPermitted,
-          Deletion::Failed}) {
-        EXPECT_EQ(HelperProtocol::deletionOfCode(HelperProtocol::deletionCode(deletion)), deletion);
+    using Removal = platform::FileSystem::Removal;
+    for (const Removal removal : {Removal::Removed, Removal::Vanished, Removal::Refused,
+                                  Removal::ThroughLink, Removal::HoldsLink, Removal::HoldsMount,
+                                  Removal::Changed, Removal::NotPermitted, Removal::Failed}) {
+        EXPECT_EQ(HelperProtocol::removalOfCode(HelperProtocol::removalCode(removal)), removal);
     }
     // The codes are the protocol's, not the enum's order.
-    EXPECT_EQ(HelperProtocol::deletionCode(Deletion::NotPermitted), 7);
-    EXPECT_EQ(HelperProtocol::deletionOfCode(HelperProtocol::refused), std::nullopt);
-    EXPECT_EQ(HelperProtocol::deletionOfCode(9), std::nullopt);
+    EXPECT_EQ(HelperProtocol::removalCode(Removal::NotPermitted), 7);
+    EXPECT_EQ(HelperProtocol::removalOfCode(HelperProtocol::refused), std::nullopt);
+    EXPECT_EQ(HelperProtocol::removalOfCode(9), std::nullopt);
 }

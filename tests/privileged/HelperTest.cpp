@@ -21,7 +21,7 @@
 #include <filesystem>
 
 using HelperProtocol::refused;
-using Deletion = platform::FileSystem::Deletion;
+using Removal = platform::FileSystem::Removal;
 
 namespace {
 
@@ -106,9 +106,9 @@ private:
     pid_t pid_ = -1;
 };
 
-std::int32_t code(Deletion deletion)
+std::int32_t code(Removal removal)
 {
-    return HelperProtocol::deletionCode(deletion);
+    return HelperProtocol::removalCode(removal);
 }
 
 } // namespace
@@ -182,14 +182,14 @@ TEST(Helper, DeletesOnlyFindingsOfTheVolumeItIsGiven)
     const auto onMac = [&](const std::string& path) {
         return helper.ask({"remove-from-volume", mac.root(), path});
     };
-    EXPECT_EQ(onMac("/usr/bin/globalupdate"), code(Deletion::Removed));
-    EXPECT_EQ(onMac("/usr/bin/globalupdate"), code(Deletion::Vanished));
+    EXPECT_EQ(onMac("/usr/bin/globalupdate"), code(Removal::Removed));
+    EXPECT_EQ(onMac("/usr/bin/globalupdate"), code(Removal::Vanished));
     EXPECT_EQ(onMac("/Users/alice/Library/Caches/com.maiyadi.appinstaller/"),
-              code(Deletion::Removed));
-    EXPECT_EQ(onMac("/Applications/Game.app"), code(Deletion::Removed));
+              code(Removal::Removed));
+    EXPECT_EQ(onMac("/Applications/Game.app"), code(Removal::Removed));
     EXPECT_EQ(onMac("/private/etc/master.passwd"), refused);
     EXPECT_EQ(onMac("/Applications/Clean.app"), refused);
-    EXPECT_EQ(onMac("/opt/Elsewhere.app"), code(Deletion::Removed));
+    EXPECT_EQ(onMac("/opt/Elsewhere.app"), code(Removal::Removed));
     EXPECT_EQ(onMac("/Volumes/Backup/Game.app"), refused);
     EXPECT_EQ(
         helper.ask({"remove-from-volume", outside.path("/link-to-mac"), "/usr/bin/WatchProc"}),
@@ -225,12 +225,12 @@ TEST(Helper, OnThisMachineTakesTheListedPathsTheCallersHomeAndProcessesRunningFr
             fromFinding.killedWithin() && fromElsewhere.running() &&
             helper.ask({"kill", "/usr/local/machook/"}) == 0 && fromElsewhere.running();
         const bool removed =
-            helper.ask({"remove", "/usr/local/machook/"}) == code(Deletion::Removed) &&
+            helper.ask({"remove", "/usr/local/machook/"}) == code(Removal::Removed) &&
             helper.ask({"remove", "~/Library/Caches/com.maiyadi.appinstaller/"}) == refused &&
             helper.ask({"remove", "/usr/local/Library/Caches/com.maiyadi.appinstaller/"}) ==
                 refused &&
             helper.ask({"remove", "/root/Library/Caches/com.maiyadi.appinstaller/"}) ==
-                code(Deletion::Removed) &&
+                code(Removal::Removed) &&
             helper.ask({"remove", "/usr/local/elsewhere"}) == refused &&
             std::filesystem::exists("/usr/local/elsewhere");
         const bool unloaded =

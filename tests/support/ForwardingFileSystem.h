@@ -33,13 +33,13 @@ public:
     {
         return inner_.existsWithoutFollowing(path);
     }
-    Deletion remove(const std::string& path) const override { return inner_.remove(path); }
+    Removal remove(const std::string& path) const override { return inner_.remove(path); }
     std::vector<std::string> expandTilde(const std::string& path) const override
     {
         return inner_.expandTilde(path);
     }
     std::vector<std::string> homeDirectories() const override { return inner_.homeDirectories(); }
-    bool isRooted() const override { return inner_.isRooted(); }
+    bool isVolume() const override { return inner_.isVolume(); }
     platform::BundleWalk::Outcome
     walkForBundles(platform::BundleWalk::Progress& progress) const override
     {

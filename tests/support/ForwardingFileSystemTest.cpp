@@ -8,7 +8,7 @@ namespace {
 class ScopeCounter : public ForwardingFileSystem {
 public:
     ScopeCounter()
-        : ForwardingFileSystem(platform::FileSystem::native())
+        : ForwardingFileSystem(platform::FileSystem::machine())
     {
     }
     mutable int begun = 0;

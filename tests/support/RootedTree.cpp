@@ -8,7 +8,7 @@
 RootedTree::RootedTree()
 {
     std::string whyNot;
-    fileSystem_ = platform::FileSystem::rootedAt(root(), whyNot);
+    fileSystem_ = platform::FileSystem::volumeAt(root(), whyNot);
     if (!fileSystem_) {
         throw std::runtime_error("cannot root a file system at " + root() + ": " + whyNot);
     }

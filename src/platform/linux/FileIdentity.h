@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// What a confined delete needs to know of a file, in one statx call: its type,
+// What a confined removal needs to know of a file, in one statx call: its type,
 // which file it is, and which mount it lies on. Mounts are told apart by their
 // mount ID, never by the device: a bind mount shares its source's device. The
 // ID is the kernel's unique, never reused one where it has it (Linux 6.8 on),

@@ -265,7 +265,7 @@ std::optional<std::string> LinuxProcessTable::bundleOfExecutable(std::string_vie
     return std::string(bundle);
 }
 
-ProcessTable& ProcessTable::native()
+ProcessTable& ProcessTable::machine()
 {
     static LinuxProcessTable table;
     return table;

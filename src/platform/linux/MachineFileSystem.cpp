@@ -3,8 +3,8 @@
 #include "formats/HiddenList.h"
 #include "platform/PathString.h"
 #include "platform/TildeExpansion.h"
-#include "platform/linux/ConfinedDeletion.h"
 #include "platform/linux/ConfinedLookup.h"
+#include "platform/linux/ConfinedRemoval.h"
 #include "platform/linux/DirectoryListing.h"
 #include "platform/linux/RegularFile.h"
 #include "platform/linux/UniqueFd.h"
@@ -172,13 +172,13 @@ bool MachineFileSystem::existsWithoutFollowing(const std::string& path) const
     return isPlainPath(item) && ::lstat(item.c_str(), &status) == 0;
 }
 
-FileSystem::Deletion MachineFileSystem::remove(const std::string& path) const
+FileSystem::Removal MachineFileSystem::remove(const std::string& path) const
 {
     const UniqueFd systemRoot(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!systemRoot) {
-        return Deletion::Failed;
+        return Removal::Failed;
     }
-    return ConfinedDeletion::remove(systemRoot.get(), path, ConfinedDeletion::Scope::RunningSystem);
+    return ConfinedRemoval::remove(systemRoot.get(), path, ConfinedRemoval::Scope::Machine);
 }
 
 std::vector<std::string> MachineFileSystem::expandTilde(const std::string& path) const
@@ -200,7 +200,7 @@ BundleWalk::Outcome MachineFileSystem::walkForBundles(BundleWalk::Progress& prog
     return systemRoot ? VolumeBundleWalk::run(systemRoot.get(), progress) : BundleWalk::Outcome{};
 }
 
-FileSystem& FileSystem::native()
+FileSystem& FileSystem::machine()
 {
     static MachineFileSystem fileSystem;
     return fileSystem;

@@ -17,10 +17,10 @@ public:
     std::vector<DirectoryEntry> listDirectory(const std::string& path) const override;
     bool isInvisible(const std::string& path) const override;
     bool existsWithoutFollowing(const std::string& path) const override;
-    Deletion remove(const std::string& path) const override;
+    Removal remove(const std::string& path) const override;
     std::vector<std::string> expandTilde(const std::string& path) const override;
     std::vector<std::string> homeDirectories() const override;
-    bool isRooted() const override { return false; }
+    bool isVolume() const override { return false; }
     BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress) const override;
 
 private:

@@ -58,7 +58,7 @@ public:
 
 } // namespace
 
-Launcher& Launcher::native()
+Launcher& Launcher::machine()
 {
     static SpawnLauncher launcher;
     return launcher;

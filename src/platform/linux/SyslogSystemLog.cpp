@@ -48,7 +48,7 @@ void SyslogSystemLog::log(std::string_view line)
     static_cast<void>(ignored);
 }
 
-SystemLog& SystemLog::native()
+SystemLog& SystemLog::machine()
 {
     static SyslogSystemLog log;
     return log;

@@ -19,7 +19,7 @@ public:
 
 } // namespace
 
-Sleeper& Sleeper::native()
+Sleeper& Sleeper::machine()
 {
     static SystemSleeper sleeper;
     return sleeper;

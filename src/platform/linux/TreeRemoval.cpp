@@ -13,31 +13,31 @@
 namespace platform {
 namespace {
 
-using Deletion = FileSystem::Deletion;
+using Removal = FileSystem::Removal;
 
 // A folder that fills again while it is emptied is read again this often
 // before the walk says it changed.
 constexpr int rereadLimit = 2;
 constexpr std::size_t listingBufferSize = 32 * 1024;
 
-Deletion deletionOf(int error)
+Removal removalOf(int error)
 {
     switch (error) {
     case ENOENT:
-        return Deletion::Vanished;
+        return Removal::Vanished;
     case EACCES:
     case EPERM:
-        return Deletion::NotPermitted;
+        return Removal::NotPermitted;
     case EBUSY:
-        return Deletion::HoldsMount;
+        return Removal::HoldsMount;
     case EISDIR:
     case ENOTDIR:
     case ELOOP:
     case ENOTEMPTY:
     case EEXIST:
-        return Deletion::Changed;
+        return Removal::Changed;
     default:
-        return Deletion::Failed;
+        return Removal::Failed;
     }
 }
 
@@ -48,36 +48,36 @@ UniqueFd openFolder(int directoryFd, const char* name)
 
 } // namespace
 
-Deletion TreeRemoval::removeEntry(int parentFd, const FileIdentity& parent, const std::string& name,
-                                  FinalLink finalLink)
+Removal TreeRemoval::removeEntry(int parentFd, const FileIdentity& parent, const std::string& name,
+                                 FinalLink finalLink)
 {
     const auto item = FileIdentity::ofEntry(parentFd, name.c_str());
     if (!item) {
-        return deletionOf(errno);
+        return removalOf(errno);
     }
     if (item->isLink()) {
         if (finalLink == FinalLink::Refuse) {
-            return Deletion::HoldsLink;
+            return Removal::HoldsLink;
         }
-        return ::unlinkat(parentFd, name.c_str(), 0) == 0 ? Deletion::Removed : deletionOf(errno);
+        return ::unlinkat(parentFd, name.c_str(), 0) == 0 ? Removal::Removed : removalOf(errno);
     }
     // A file or folder mounted over the entry is another mount's, not ours to empty.
     if (!(item->mount == parent.mount)) {
-        return Deletion::HoldsMount;
+        return Removal::HoldsMount;
     }
     if (!item->isDirectory()) {
-        return ::unlinkat(parentFd, name.c_str(), 0) == 0 ? Deletion::Removed : deletionOf(errno);
+        return ::unlinkat(parentFd, name.c_str(), 0) == 0 ? Removal::Removed : removalOf(errno);
     }
     UniqueFd fd = openFolder(parentFd, name.c_str());
     if (!fd) {
-        return deletionOf(errno);
+        return removalOf(errno);
     }
     const auto opened = FileIdentity::of(fd.get());
     if (!opened) {
-        return deletionOf(errno);
+        return removalOf(errno);
     }
     if (!opened->sameAs(*item)) {
-        return opened->mount == parent.mount ? Deletion::Changed : Deletion::HoldsMount;
+        return opened->mount == parent.mount ? Removal::Changed : Removal::HoldsMount;
     }
     TreeRemoval walk(parentFd, parent);
     return walk.removeDirectory(name, std::move(fd), *opened);
@@ -89,8 +89,8 @@ TreeRemoval::TreeRemoval(int parentFd, const FileIdentity& parent)
 {
 }
 
-Deletion TreeRemoval::removeDirectory(const std::string& name, UniqueFd fd,
-                                      const FileIdentity& identity)
+Removal TreeRemoval::removeDirectory(const std::string& name, UniqueFd fd,
+                                     const FileIdentity& identity)
 {
     stack_.push_back(Folder{std::move(fd), name, identity, {}});
     while (!stack_.empty()) {
@@ -248,14 +248,14 @@ bool TreeRemoval::reopenParentOfTop()
 void TreeRemoval::leave(Folder& folder, int error)
 {
     folder.keepsSomething = true;
-    switch (deletionOf(error)) {
-    case Deletion::HoldsMount:
+    switch (removalOf(error)) {
+    case Removal::HoldsMount:
         left_.mount = true;
         break;
-    case Deletion::Changed:
+    case Removal::Changed:
         left_.changed = true;
         break;
-    case Deletion::NotPermitted:
+    case Removal::NotPermitted:
         left_.permission = true;
         break;
     default:
@@ -266,21 +266,21 @@ void TreeRemoval::leave(Folder& folder, int error)
 
 // What stays for want of rights comes after the rest: only that part would
 // go with an administrator's.
-Deletion TreeRemoval::verdict() const
+Removal TreeRemoval::verdict() const
 {
     if (removedAll_) {
-        return Deletion::Removed;
+        return Removal::Removed;
     }
     if (left_.mount) {
-        return Deletion::HoldsMount;
+        return Removal::HoldsMount;
     }
     if (left_.changed) {
-        return Deletion::Changed;
+        return Removal::Changed;
     }
     if (left_.permission) {
-        return Deletion::NotPermitted;
+        return Removal::NotPermitted;
     }
-    return Deletion::Failed;
+    return Removal::Failed;
 }
 
 } // namespace platform

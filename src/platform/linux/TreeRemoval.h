@@ -20,14 +20,14 @@ namespace platform {
 // says the truest reason.
 class TreeRemoval {
 public:
-    using Deletion = FileSystem::Deletion;
+    using Removal = FileSystem::Removal;
     enum class FinalLink { Remove, Refuse };
 
     static constexpr std::size_t openDirectoryLimit = 16;
 
     // parentFd may be an O_PATH descriptor; parent is what it is open on.
-    static Deletion removeEntry(int parentFd, const FileIdentity& parent, const std::string& name,
-                                FinalLink finalLink);
+    static Removal removeEntry(int parentFd, const FileIdentity& parent, const std::string& name,
+                               FinalLink finalLink);
 
 private:
     struct Entry {
@@ -53,7 +53,7 @@ private:
 
     TreeRemoval(int parentFd, const FileIdentity& parent);
 
-    Deletion removeDirectory(const std::string& name, UniqueFd fd, const FileIdentity& identity);
+    Removal removeDirectory(const std::string& name, UniqueFd fd, const FileIdentity& identity);
     void handle(Folder& folder, const Entry& entry);
     void unlinkFile(Folder& folder, const std::string& name, bool mayBeFolder);
     void enter(Folder& folder, const std::string& name, bool mayBeFile);
@@ -63,7 +63,7 @@ private:
     bool finishTop();
     bool reopenParentOfTop();
     void leave(Folder& folder, int error);
-    Deletion verdict() const;
+    Removal verdict() const;
 
     int outerFd_;
     FileIdentity outer_;

@@ -4,8 +4,8 @@
 #include "formats/Utf8.h"
 #include "platform/PathString.h"
 #include "platform/TildeExpansion.h"
-#include "platform/linux/ConfinedDeletion.h"
 #include "platform/linux/ConfinedLookup.h"
+#include "platform/linux/ConfinedRemoval.h"
 #include "platform/linux/DirectoryListing.h"
 #include "platform/linux/ExtendedAttributes.h"
 #include "platform/linux/LookupMemo.h"
@@ -215,9 +215,9 @@ bool VolumeFileSystem::existsWithoutFollowing(const std::string& path) const
     return static_cast<bool>(lookUp(item, O_PATH | O_NOFOLLOW, nullptr));
 }
 
-FileSystem::Deletion VolumeFileSystem::remove(const std::string& path) const
+FileSystem::Removal VolumeFileSystem::remove(const std::string& path) const
 {
-    return ConfinedDeletion::remove(root_.get(), path, ConfinedDeletion::Scope::Volume);
+    return ConfinedRemoval::remove(root_.get(), path, ConfinedRemoval::Scope::Volume);
 }
 
 BundleWalk::Outcome VolumeFileSystem::walkForBundles(BundleWalk::Progress& progress) const
@@ -270,7 +270,7 @@ std::vector<std::string> VolumeFileSystem::expandTilde(const std::string& path) 
     return {expandTildeInPath(path, volumeUser)};
 }
 
-std::unique_ptr<FileSystem> FileSystem::rootedAt(const std::string& directory, std::string& whyNot,
+std::unique_ptr<FileSystem> FileSystem::volumeAt(const std::string& directory, std::string& whyNot,
                                                  RootLink rootLink)
 {
     const int noFollow = rootLink == RootLink::Refuse ? O_NOFOLLOW : 0;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-// Runs one command the way the privileged side runs the one program it runs,
+// Runs one command the way the helper runs the one program it runs,
 // launch control: the program named by an absolute path, the arguments handed
 // over as separate strings, no shell, a clean environment, "/" as working
 // directory, standard input and output on /dev/null, standard error shared, no

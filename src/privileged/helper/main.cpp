@@ -1,12 +1,12 @@
-// wirelurker-helper: the application's privileged side. The application starts
-// it through pkexec at the first step of a removal that needs an
-// administrator's rights, so that the system's own dialog asks for them, and
-// it ends when that removal ends. It takes only the requests of HelperProtocol,
-// and RootSide checks each again before it is carried out.
+// wirelurker-helper: the part of the application that runs as root. The
+// application starts it through pkexec at the first step of a removal that
+// needs an administrator's rights, so that the system's own dialog asks for
+// them, and it ends when that removal ends. It takes only the requests of HelperProtocol,
+// and HelperRequests checks each again before it is carried out.
 
 #include "platform/SystemLog.h"
 #include "privileged/HelperProtocol.h"
-#include "privileged/helper/RootSide.h"
+#include "privileged/helper/HelperRequests.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -95,7 +95,7 @@ int main()
     // A caller that goes away must end the loop, not kill us mid-reply.
     ::signal(SIGPIPE, SIG_IGN);
 
-    platform::SystemLog& log = platform::SystemLog::native();
+    platform::SystemLog& log = platform::SystemLog::machine();
     if (!takeTheCallersHome()) {
         log.log("refused to start: the calling user has no home");
         return noCaller;
@@ -103,7 +103,7 @@ int main()
     if (!writeAll(STDOUT_FILENO, HelperProtocol::readyToken)) {
         return cannotAnswer;
     }
-    RootSide rootSide(log);
+    HelperRequests requests(log);
     std::string buffer;
     for (;;) {
         const HelperProtocol::Decoded decoded = HelperProtocol::decodeRequest(buffer);
@@ -120,7 +120,7 @@ int main()
         const auto request = HelperProtocol::requestOf(decoded.words);
         std::int32_t reply = HelperProtocol::refused;
         if (request) {
-            reply = rootSide.answer(*request);
+            reply = requests.answer(*request);
         } else {
             log.log("refused: a request of no known operation");
         }

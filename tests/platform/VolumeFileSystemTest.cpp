@@ -1,4 +1,4 @@
-// A file system rooted at a test tree: lookups, reads, listings, hidden items
+// A Mac volume at a test tree: lookups, reads, listings, hidden items
 // and homes, all confined to the root.
 
 #include "platform/PathString.h"
@@ -24,7 +24,7 @@ using platform::FileSystem;
 
 namespace {
 
-class RootedFileSystem : public testing::Test {
+class Volume : public testing::Test {
 protected:
     RootedTree tree;
     const FileSystem& fs = tree.fileSystem();
@@ -32,7 +32,7 @@ protected:
 
 } // namespace
 
-TEST_F(RootedFileSystem, FollowsLinksOnlyInsideTheRoot)
+TEST_F(Volume, FollowsLinksOnlyInsideTheRoot)
 {
     TempTree outside;
     outside.writeFile("/secret", "outside");
@@ -58,7 +58,7 @@ TEST_F(RootedFileSystem, FollowsLinksOnlyInsideTheRoot)
     EXPECT_FALSE(fs.exists("/../../.." + outside.path("/secret")));
 }
 
-TEST_F(RootedFileSystem, AnswersAlikeForFilesAndDirectories)
+TEST_F(Volume, AnswersAlikeForFilesAndDirectories)
 {
     tree.writeFile("/Users/Shared/run.sh");
     tree.makeDirectory("/usr/local/machook");
@@ -71,7 +71,7 @@ TEST_F(RootedFileSystem, AnswersAlikeForFilesAndDirectories)
     EXPECT_FALSE(fs.exists(std::string("/Users/Shared/run.sh\0.app", 25)));
 }
 
-TEST_F(RootedFileSystem, DoesNotSeeWhatTheUserMayNotReach)
+TEST_F(Volume, DoesNotSeeWhatTheUserMayNotReach)
 {
     tree.writeFile("/private/closed/file");
     tree.chmod("/private/closed", 0);
@@ -79,7 +79,7 @@ TEST_F(RootedFileSystem, DoesNotSeeWhatTheUserMayNotReach)
     const auto root = tree.root();
     EXPECT_TRUE(asUnprivilegedUser([&] {
         std::string whyNot;
-        const auto unprivileged = FileSystem::rootedAt(root, whyNot);
+        const auto unprivileged = FileSystem::volumeAt(root, whyNot);
         return unprivileged && unprivileged->exists("/private") &&
                !unprivileged->exists("/private/closed/file") &&
                unprivileged->listDirectory("/private/closed").empty();
@@ -88,7 +88,7 @@ TEST_F(RootedFileSystem, DoesNotSeeWhatTheUserMayNotReach)
 
 // A FIFO, a socket or a device is answered without being opened: opening
 // one can block, or do what its driver does on open.
-TEST_F(RootedFileSystem, ReadsOnlyRegularFilesWithinTheLimit)
+TEST_F(Volume, ReadsOnlyRegularFilesWithinTheLimit)
 {
     tree.writeFile("/Info.plist", std::string(64, 'x'));
     tree.makeFifo("/fifo");
@@ -108,7 +108,7 @@ TEST_F(RootedFileSystem, ReadsOnlyRegularFilesWithinTheLimit)
     EXPECT_FALSE(fs.readFile("/folder", 64));
     for (const char* path : {"/fifo", "/linked", "/device"}) {
         const auto unread = withinSeconds(10, [&] {
-            return !fs.readFile(path, 64) && !FileSystem::native().readFile(tree.path(path), 64);
+            return !fs.readFile(path, 64) && !FileSystem::machine().readFile(tree.path(path), 64);
         });
         EXPECT_EQ(unread, std::optional(true)) << path;
     }
@@ -118,7 +118,7 @@ TEST_F(RootedFileSystem, ReadsOnlyRegularFilesWithinTheLimit)
     }
 }
 
-TEST_F(RootedFileSystem, ListsEntriesWithTheirKindAndDoesNotFollowLinks)
+TEST_F(Volume, ListsEntriesWithTheirKindAndDoesNotFollowLinks)
 {
     tree.makeDirectory("/Applications/Folder");
     tree.writeFile("/Applications/file");
@@ -136,7 +136,7 @@ TEST_F(RootedFileSystem, ListsEntriesWithTheirKindAndDoesNotFollowLinks)
 
 // On a Mac volume the Finder decides: a dot name, or the invisible bit of the
 // item's FinderInfo, from its extended attribute or else its AppleDouble file.
-TEST_F(RootedFileSystem, HidesWhatTheFinderHides)
+TEST_F(Volume, HidesWhatTheFinderHides)
 {
     using TestFinderInfo::appleDouble;
     using TestFinderInfo::record;
@@ -176,7 +176,7 @@ TEST_F(RootedFileSystem, HidesWhatTheFinderHides)
     }
 }
 
-TEST_F(RootedFileSystem, TheFinderInfoAttributeComesBeforeTheAppleDoubleFile)
+TEST_F(Volume, TheFinderInfoAttributeComesBeforeTheAppleDoubleFile)
 {
     tree.writeFile("/d/attribute");
     tree.writeFile("/d/attributeClear");
@@ -198,7 +198,7 @@ TEST_F(RootedFileSystem, TheFinderInfoAttributeComesBeforeTheAppleDoubleFile)
 // More attribute names than one listing holds do not hide the FinderInfo
 // among them. ext4 keeps no more than a block of attributes, so the item
 // lives on tmpfs, which keeps any number.
-TEST(RootedFileSystemAttributes, TheFinderInfoIsFoundAmongManyOtherAttributes)
+TEST(VolumeAttributes, TheFinderInfoIsFoundAmongManyOtherAttributes)
 {
     std::string folder = "/dev/shm/wirelurker-attributes-XXXXXX";
     if (mkdtemp(folder.data()) == nullptr) {
@@ -212,7 +212,7 @@ TEST(RootedFileSystemAttributes, TheFinderInfoIsFoundAmongManyOtherAttributes)
         kept = setxattr(item.c_str(), name.c_str(), "v", 1, 0) == 0;
     }
     std::string whyNot;
-    const auto volume = FileSystem::rootedAt(folder, whyNot);
+    const auto volume = FileSystem::volumeAt(folder, whyNot);
     const bool invisible = volume && volume->isInvisible("/item");
     std::filesystem::remove_all(folder);
     if (!kept) {
@@ -224,7 +224,7 @@ TEST(RootedFileSystemAttributes, TheFinderInfoIsFoundAmongManyOtherAttributes)
 // Off a Mac volume, hidden means what the desktop's file browser hides: a
 // dot name, a name the folder's ".hidden" lists, a regular file named as a
 // backup.
-TEST(NativeFileSystem, HidesWhatTheFileBrowserHides)
+TEST(MachineFileSystem, HidesWhatTheFileBrowserHides)
 {
     TempTree tree;
     tree.writeFile("/.dotfile");
@@ -245,12 +245,12 @@ TEST(NativeFileSystem, HidesWhatTheFileBrowserHides)
         {"/visible", false}, {"/far/listedLate", true}, {"/missing", false},
     };
     for (const auto& [path, hidden] : cases) {
-        EXPECT_EQ(FileSystem::native().isInvisible(tree.path(path)), hidden) << path;
+        EXPECT_EQ(FileSystem::machine().isInvisible(tree.path(path)), hidden) << path;
     }
 }
 
 // A ".hidden" that is a FIFO or leads to an endless device is never opened.
-TEST(NativeFileSystem, AHiddenListThatIsNoFileNeitherBlocksNorReadsForEver)
+TEST(MachineFileSystem, AHiddenListThatIsNoFileNeitherBlocksNorReadsForEver)
 {
     TempTree tree;
     tree.writeFile("/fifo/Tool");
@@ -261,14 +261,14 @@ TEST(NativeFileSystem, AHiddenListThatIsNoFileNeitherBlocksNorReadsForEver)
     ASSERT_TRUE(watch.watching());
     for (const char* path : {"/fifo/Tool", "/zero/Tool"}) {
         EXPECT_EQ(
-            withinSeconds(10, [&] { return FileSystem::native().isInvisible(tree.path(path)); }),
+            withinSeconds(10, [&] { return FileSystem::machine().isInvisible(tree.path(path)); }),
             std::optional(false))
             << path;
     }
     EXPECT_FALSE(watch.sawAnOpen());
 }
 
-TEST_F(RootedFileSystem, HomesAreTheUserFoldersOfTheVolume)
+TEST_F(Volume, HomesAreTheUserFoldersOfTheVolume)
 {
     tree.makeDirectory("/Users/bob");
     tree.makeDirectory("/Users/alice");
@@ -285,23 +285,23 @@ TEST_F(RootedFileSystem, HomesAreTheUserFoldersOfTheVolume)
     EXPECT_EQ(fs.expandTilde("/etc/manpath.d/"), std::vector<std::string>{"/etc/manpath.d/"});
 }
 
-TEST(RootedFileSystemSetUp, NeedsADirectory)
+TEST(VolumeSetUp, NeedsADirectory)
 {
     TempTree tree;
     tree.writeFile("/file");
     std::string whyNot;
-    EXPECT_FALSE(FileSystem::rootedAt(tree.path("/file"), whyNot));
+    EXPECT_FALSE(FileSystem::volumeAt(tree.path("/file"), whyNot));
     EXPECT_EQ(whyNot, "not a directory");
-    EXPECT_FALSE(FileSystem::rootedAt(tree.path("/missing"), whyNot));
+    EXPECT_FALSE(FileSystem::volumeAt(tree.path("/missing"), whyNot));
     EXPECT_FALSE(whyNot.empty());
 }
 
 // HOME first, then the password database, as the platform expands "~".
-TEST(NativeFileSystem, ExpandsTildeFromHomeOrElseThePasswordDatabase)
+TEST(MachineFileSystem, ExpandsTildeFromHomeOrElseThePasswordDatabase)
 {
     const char* saved = std::getenv("HOME");
     const std::string previous = saved ? saved : "";
-    const FileSystem& fs = FileSystem::native();
+    const FileSystem& fs = FileSystem::machine();
 
     setenv("HOME", "/home/tester", 1);
     EXPECT_EQ(fs.expandTilde("~/Library"), std::vector<std::string>{"/home/tester/Library"});
@@ -318,12 +318,12 @@ TEST(NativeFileSystem, ExpandsTildeFromHomeOrElseThePasswordDatabase)
     if (saved) {
         setenv("HOME", previous.c_str(), 1);
     }
-    EXPECT_FALSE(fs.isRooted());
+    EXPECT_FALSE(fs.isVolume());
 }
 
 // Inside a lookup scope an answer may come from the first lookup; once the
 // scope ends every question goes to the disk again.
-TEST_F(RootedFileSystem, ALookupScopeRemembersOnlyWhileItLasts)
+TEST_F(Volume, ALookupScopeRemembersOnlyWhileItLasts)
 {
     tree.writeFile("/a/file");
     tree.writeFile("/a/._file", TestFinderInfo::appleDouble(TestFinderInfo::record(true)));
@@ -393,7 +393,7 @@ TEST(ExistsBeneath, TheWayStaysInsideTheDirectoryAndTheItemIsFoundAsExistsFindsI
     };
     const FileSystem& onVolume = volume.fileSystem();
     for (const auto& [path, found] : cases) {
-        EXPECT_EQ(FileSystem::native().existsBeneath(machine.path("/Bundle"), path), found)
+        EXPECT_EQ(FileSystem::machine().existsBeneath(machine.path("/Bundle"), path), found)
             << path;
         EXPECT_EQ(onVolume.existsBeneath("/Bundle", path), found) << path;
         const FileSystem::LookupScope scope(onVolume);

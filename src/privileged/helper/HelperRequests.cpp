@@ -1,4 +1,4 @@
-#include "privileged/helper/RootSide.h"
+#include "privileged/helper/HelperRequests.h"
 
 #include "WireLurkerScan/HXProcessSweep.h"
 #include "WireLurkerScan/HXRemovalPass.h"
@@ -35,12 +35,12 @@ std::string printable(const std::vector<std::string>& words)
 
 } // namespace
 
-RootSide::RootSide(platform::SystemLog& log)
+HelperRequests::HelperRequests(platform::SystemLog& log)
     : log_(log)
 {
 }
 
-std::int32_t RootSide::answer(const HelperProtocol::Request& request)
+std::int32_t HelperRequests::answer(const HelperProtocol::Request& request)
 {
     switch (request.operation) {
     case Operation::Unload:
@@ -52,7 +52,7 @@ std::int32_t RootSide::answer(const HelperProtocol::Request& request)
         if (!findings_.isFinding(request.paths.front(), thisMachine)) {
             return refuse(request, "not a finding");
         }
-        return remove(FileSystem::native(), request.paths.front());
+        return remove(FileSystem::machine(), request.paths.front());
     case Operation::RemoveFromVolume:
         return removeFromVolume(request.volume, request.paths.front());
     case Operation::Kill: {
@@ -73,7 +73,7 @@ std::int32_t RootSide::answer(const HelperProtocol::Request& request)
     return HelperProtocol::refused;
 }
 
-std::int32_t RootSide::unload(const std::string& path)
+std::int32_t HelperRequests::unload(const std::string& path)
 {
     if (::access(HXRemovalPass::launchControl, F_OK) != 0) {
         return HelperProtocol::noLaunchControl;
@@ -81,31 +81,31 @@ std::int32_t RootSide::unload(const std::string& path)
     return CleanRun::run({HXRemovalPass::launchControl, "unload", path});
 }
 
-std::int32_t RootSide::remove(const FileSystem& fileSystem, const std::string& path)
+std::int32_t HelperRequests::remove(const FileSystem& fileSystem, const std::string& path)
 {
-    return HelperProtocol::deletionCode(fileSystem.remove(path));
+    return HelperProtocol::removalCode(fileSystem.remove(path));
 }
 
 // The volume is whatever directory the caller names, but not a link to one,
 // and only its findings go, looked up inside it: the checks of the
 // administrator's own remove-from-volume too.
-std::int32_t RootSide::removeFromVolume(const std::string& volume, const std::string& path)
+std::int32_t HelperRequests::removeFromVolume(const std::string& volume, const std::string& path)
 {
     const auto checked = HXVolumeRemoval::removeChecked(volume, path, findings_);
-    if (!checked.deletion) {
+    if (!checked.removal) {
         return refuse({Operation::RemoveFromVolume, volume, {path}}, checked.whyRefused);
     }
-    return HelperProtocol::deletionCode(*checked.deletion);
+    return HelperProtocol::removalCode(*checked.removal);
 }
 
 // The user could not look at these processes: root reads each executable
 // itself, and pins the process before it judges and kills it.
-std::int32_t RootSide::kill(const std::vector<std::string>& findings)
+std::int32_t HelperRequests::kill(const std::vector<std::string>& findings)
 {
     if (findings.empty()) {
         return 0;
     }
-    ProcessTable& table = ProcessTable::native();
+    ProcessTable& table = ProcessTable::machine();
     std::int32_t left = 0;
     for (const ProcessTable::ProcessId id : table.processIds()) {
         if (id < 1 || id == ::getpid()) {
@@ -128,7 +128,7 @@ std::int32_t RootSide::kill(const std::vector<std::string>& findings)
     return left;
 }
 
-std::int32_t RootSide::refuse(const HelperProtocol::Request& request, const std::string& why)
+std::int32_t HelperRequests::refuse(const HelperProtocol::Request& request, const std::string& why)
 {
     log_.log("refused: " + printable(HelperProtocol::wordsOf(request)) + " (" + why + ")");
     return HelperProtocol::refused;

@@ -6,12 +6,12 @@
 
 // What became of a finding, as the reports and remove-from-volume's exit code
 // say it.
-namespace DeletionStatus {
+namespace RemovalStatus {
 
-using Deletion = platform::FileSystem::Deletion;
+using Removal = platform::FileSystem::Removal;
 
-int exitCodeOf(Deletion deletion);
+int exitCodeOf(Removal removal);
 // The reason a report gives for a finding that was left.
-std::string reasonLeft(Deletion deletion);
+std::string reasonLeft(Removal removal);
 
-} // namespace DeletionStatus
+} // namespace RemovalStatus

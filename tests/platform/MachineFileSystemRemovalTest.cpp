@@ -1,4 +1,4 @@
-// Deleting on the running system: a file, a link or a whole tree, with no link
+// Removing on this machine: a file, a link or a whole tree, with no link
 // followed on the way or inside; and the look at a path without following a link.
 
 #include "platform/FileSystem.h"
@@ -8,19 +8,19 @@
 #include <gtest/gtest.h>
 
 using platform::FileSystem;
-using Deletion = FileSystem::Deletion;
+using Removal = FileSystem::Removal;
 
 namespace {
 
-class MachineDeletion : public testing::Test {
+class MachineFileSystemRemoval : public testing::Test {
 protected:
-    Deletion remove(const std::string& macPath) const
+    Removal remove(const std::string& macPath) const
     {
-        return FileSystem::native().remove(tree.path(macPath));
+        return FileSystem::machine().remove(tree.path(macPath));
     }
 
     TempTree tree;
-    // What no delete may reach: a directory holding a decoy, outside the findings.
+    // What no removal may reach: a directory holding a decoy, outside the findings.
     const std::string elsewhere = "/elsewhere";
     const std::string decoy = "/elsewhere/decoy";
 
@@ -29,7 +29,7 @@ protected:
 
 } // namespace
 
-TEST_F(MachineDeletion, RemovesAFileALinkAndAWholeTreeWithoutFollowingLinksInside)
+TEST_F(MachineFileSystemRemoval, RemovesAFileALinkAndAWholeTreeWithoutFollowingLinksInside)
 {
     tree.writeFile("/Users/Shared/start.sh");
     tree.symlink("/usr/bin/WatchProc", tree.path(decoy));
@@ -40,45 +40,45 @@ TEST_F(MachineDeletion, RemovesAFileALinkAndAWholeTreeWithoutFollowingLinksInsid
 
     for (const char* item :
          {"/Users/Shared/start.sh", "/usr/bin/WatchProc", "/usr/local/machook"}) {
-        EXPECT_EQ(remove(item), Deletion::Removed) << item;
+        EXPECT_EQ(remove(item), Removal::Removed) << item;
         EXPECT_FALSE(tree.exists(item)) << item;
     }
     EXPECT_TRUE(tree.exists(decoy));
     EXPECT_TRUE(tree.exists("/usr/local"));
 }
 
-TEST_F(MachineDeletion, ALinkNamedWithATrailingSlashIsRemovedItselfNotItsTarget)
+TEST_F(MachineFileSystemRemoval, ALinkNamedWithATrailingSlashIsRemovedItselfNotItsTarget)
 {
     tree.makeDirectory("/usr/local");
     tree.symlink("/usr/local/machook", tree.path(elsewhere));
-    EXPECT_EQ(remove("/usr/local/machook//"), Deletion::Removed);
+    EXPECT_EQ(remove("/usr/local/machook//"), Removal::Removed);
     EXPECT_FALSE(tree.exists("/usr/local/machook"));
     EXPECT_TRUE(tree.exists(decoy));
 }
 
 // A link on the way is never taken, whatever it points at: this is how an
-// unprivileged user's link in /tmp would lead root's delete elsewhere.
-TEST_F(MachineDeletion, ALinkOrAFileOnTheWayLeavesTheItemAndWhatTheLinkPointsAt)
+// unprivileged user's link in /tmp would lead root's removal elsewhere.
+TEST_F(MachineFileSystemRemoval, ALinkOrAFileOnTheWayLeavesTheItemAndWhatTheLinkPointsAt)
 {
     tree.symlink("/tmp/up", tree.path(elsewhere));
     tree.writeFile("/usr/bin");
-    EXPECT_EQ(remove("/tmp/up/decoy"), Deletion::ThroughLink);
-    EXPECT_EQ(remove("/usr/bin/globalupdate"), Deletion::Changed);
+    EXPECT_EQ(remove("/tmp/up/decoy"), Removal::ThroughLink);
+    EXPECT_EQ(remove("/usr/bin/globalupdate"), Removal::Changed);
     EXPECT_TRUE(tree.exists(decoy));
 }
 
-TEST_F(MachineDeletion, SaysWhyForNothingThereAndForPathsNoDeleteTakes)
+TEST_F(MachineFileSystemRemoval, SaysWhyForNothingThereAndForPathsNoRemoveTakes)
 {
-    EXPECT_EQ(remove("/usr/bin/globalupdate"), Deletion::Vanished);
+    EXPECT_EQ(remove("/usr/bin/globalupdate"), Removal::Vanished);
     for (const char* bad : {"/", "", "relative/path", "/usr/../etc/x", "/./x"}) {
-        EXPECT_EQ(FileSystem::native().remove(bad), Deletion::Refused) << bad;
+        EXPECT_EQ(FileSystem::machine().remove(bad), Removal::Refused) << bad;
     }
-    EXPECT_EQ(FileSystem::native().remove(tree.path("/x") + std::string("\0y", 2)),
-              Deletion::Refused);
+    EXPECT_EQ(FileSystem::machine().remove(tree.path("/x") + std::string("\0y", 2)),
+              Removal::Refused);
     EXPECT_TRUE(tree.exists(decoy));
 }
 
-TEST_F(MachineDeletion, SaysWhereTheUserMayNotDeleteAndLeavesTheItem)
+TEST_F(MachineFileSystemRemoval, SaysWhereTheUserMayNotRemoveAndLeavesTheItem)
 {
     tree.writeFile("/Library/LaunchDaemons/com.apple.watchproc.plist");
     tree.writeFile("/usr/local/machook/inner/file");
@@ -89,16 +89,16 @@ TEST_F(MachineDeletion, SaysWhereTheUserMayNotDeleteAndLeavesTheItem)
     const std::string plist = tree.path("/Library/LaunchDaemons/com.apple.watchproc.plist");
     const std::string machook = tree.path("/usr/local/machook");
     EXPECT_TRUE(asUnprivilegedUser([&] {
-        return FileSystem::native().remove(plist) == Deletion::NotPermitted &&
-               FileSystem::native().remove(machook) == Deletion::NotPermitted;
+        return FileSystem::machine().remove(plist) == Removal::NotPermitted &&
+               FileSystem::machine().remove(machook) == Removal::NotPermitted;
     }));
     EXPECT_TRUE(tree.exists("/Library/LaunchDaemons/com.apple.watchproc.plist"));
     EXPECT_TRUE(tree.exists("/usr/local/machook/inner/file"));
 }
 
-TEST_F(MachineDeletion, ExistsWithoutFollowingSeesDanglingLinksAndLinksToDirectories)
+TEST_F(MachineFileSystemRemoval, ExistsWithoutFollowingSeesDanglingLinksAndLinksToDirectories)
 {
-    const FileSystem& fileSystem = FileSystem::native();
+    const FileSystem& fileSystem = FileSystem::machine();
     tree.symlink("/dangling", tree.path("/missing"));
     tree.symlink("/linked", tree.path(elsewhere));
     EXPECT_TRUE(fileSystem.existsWithoutFollowing(tree.path("/dangling")));

@@ -1,4 +1,4 @@
-// What one confined delete does where a tree tries to lead it astray: mounts
+// What one confined removal does where a tree tries to lead it astray: mounts
 // inside a finding (a bind mount of the same device shares its device number,
 // so only mount IDs tell), trees deeper than any stack, and more folders than
 // the process may hold open. Mounts are made in a private mount namespace.
@@ -22,7 +22,7 @@
 #include <string>
 
 using platform::FileSystem;
-using Deletion = FileSystem::Deletion;
+using Removal = FileSystem::Removal;
 
 namespace {
 
@@ -48,7 +48,7 @@ bool makeDeepChain(const std::string& top, int depth)
     return made;
 }
 
-// The delete in a child process that may hold only so many descriptors, on a
+// The removal in a child process that may hold only so many descriptors, on a
 // thread with only so much stack.
 bool removedWithin(const std::string& path, rlim_t descriptors, std::size_t stackBytes)
 {
@@ -62,18 +62,18 @@ bool removedWithin(const std::string& path, rlim_t descriptors, std::size_t stac
         pthread_attr_init(&attributes);
         pthread_attr_setstacksize(&attributes, stackBytes);
         pthread_t thread;
-        static Deletion result;
+        static Removal result;
         static std::string item;
         item = path;
         pthread_create(
             &thread, &attributes,
             [](void*) -> void* {
-                result = FileSystem::native().remove(item);
+                result = FileSystem::machine().remove(item);
                 return nullptr;
             },
             nullptr);
         pthread_join(thread, nullptr);
-        _exit(result == Deletion::Removed ? 0 : 1);
+        _exit(result == Removal::Removed ? 0 : 1);
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -85,7 +85,7 @@ bool removedWithin(const std::string& path, rlim_t descriptors, std::size_t stac
 
 // Once, such a tree overflowed a 2 MiB stack, and 1,100 levels under 1,024
 // descriptors were left "for want of permission".
-TEST(ConfinedDeletion, TreesDeeperThanAnyStackOrDescriptorLimitGoWhole)
+TEST(ConfinedRemoval, TreesDeeperThanAnyStackOrDescriptorLimitGoWhole)
 {
     TempTree tree;
     tree.makeDirectory("/usr/local");
@@ -101,7 +101,7 @@ TEST(ConfinedDeletion, TreesDeeperThanAnyStackOrDescriptorLimitGoWhole)
 // Inside a finding: a bind mount of a folder of the same device, a tmpfs and a
 // file bound over another. Each is left as it is, with its mount point; the
 // rest of the finding goes, and the finding is left refused.
-TEST(ConfinedDeletion, MountsInsideAFindingAreNeitherEnteredNorEmptied)
+TEST(ConfinedRemoval, MountsInsideAFindingAreNeitherEnteredNorEmptied)
 {
     for (const bool onAVolume : {false, true}) {
         TempTree tree;
@@ -120,11 +120,11 @@ TEST(ConfinedDeletion, MountsInsideAFindingAreNeitherEnteredNorEmptied)
             }
             tree.writeFile("/usr/local/machook/scratch/tmp-file");
             std::string whyNot;
-            const auto volume = FileSystem::rootedAt(tree.root(), whyNot);
-            const Deletion deletion =
+            const auto volume = FileSystem::volumeAt(tree.root(), whyNot);
+            const Removal removal =
                 onAVolume ? volume->remove("/usr/local/machook/")
-                          : FileSystem::native().remove(tree.path("/usr/local/machook/"));
-            return deletion == Deletion::HoldsMount &&
+                          : FileSystem::machine().remove(tree.path("/usr/local/machook/"));
+            return removal == Removal::HoldsMount &&
                    tree.exists("/usr/local/machook/scratch/tmp-file") &&
                    !tree.exists("/usr/local/machook/machook");
         });
@@ -137,7 +137,7 @@ TEST(ConfinedDeletion, MountsInsideAFindingAreNeitherEnteredNorEmptied)
     }
 }
 
-TEST(ConfinedDeletion, AFindingThatIsAMountOrLiesOnAnotherMountOfTheVolumeIsNotTouched)
+TEST(ConfinedRemoval, AFindingThatIsAMountOrLiesOnAnotherMountOfTheVolumeIsNotTouched)
 {
     TempTree tree;
     TempTree outside;
@@ -150,11 +150,11 @@ TEST(ConfinedDeletion, AFindingThatIsAMountOrLiesOnAnotherMountOfTheVolumeIsNotT
             return false;
         }
         std::string whyNot;
-        const auto volume = FileSystem::rootedAt(tree.root(), whyNot);
-        return FileSystem::native().remove(tree.path("/usr/local/machook")) ==
-                   Deletion::HoldsMount &&
-               volume->remove("/usr/local/machook/") == Deletion::HoldsMount &&
-               volume->remove("/Users/Shared/file") == Deletion::HoldsMount;
+        const auto volume = FileSystem::volumeAt(tree.root(), whyNot);
+        return FileSystem::machine().remove(tree.path("/usr/local/machook")) ==
+                   Removal::HoldsMount &&
+               volume->remove("/usr/local/machook/") == Removal::HoldsMount &&
+               volume->remove("/Users/Shared/file") == Removal::HoldsMount;
     });
     if (!result) {
         GTEST_SKIP() << "needs root for a private mount namespace";
@@ -164,7 +164,7 @@ TEST(ConfinedDeletion, AFindingThatIsAMountOrLiesOnAnotherMountOfTheVolumeIsNotT
 }
 
 // A read-only file system is no matter of permission: rights would not help.
-TEST(ConfinedDeletion, AReadOnlyMountIsAnErrorNotAPermission)
+TEST(ConfinedRemoval, AReadOnlyMountIsAnErrorNotAPermission)
 {
     TempTree tree;
     tree.writeFile("/usr/local/machook/machook");
@@ -173,7 +173,7 @@ TEST(ConfinedDeletion, AReadOnlyMountIsAnErrorNotAPermission)
         return bindMount(local, local) &&
                mount(nullptr, local.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) ==
                    0 &&
-               FileSystem::native().remove(local + "/machook") == Deletion::Failed;
+               FileSystem::machine().remove(local + "/machook") == Removal::Failed;
     });
     if (!result) {
         GTEST_SKIP() << "needs root for a private mount namespace";

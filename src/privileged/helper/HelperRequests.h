@@ -14,14 +14,14 @@ class SystemLog;
 
 // What the helper does with a request, as root. Each request is checked again
 // here, whatever the application checked: a launch daemon is unloaded only
-// when it is one of the malware's listed files; a path is deleted only when it
+// when it is one of the malware's listed files; a path is removed only when it
 // is a finding (HXFindingCheck) of the file system it is asked for, and then
 // in one confined walk (FileSystem::remove); a process is killed only when its
 // executable, read here with the process pinned, lies under a finding.
 // Anything else is refused and written to the system log.
-class RootSide {
+class HelperRequests {
 public:
-    explicit RootSide(platform::SystemLog& log);
+    explicit HelperRequests(platform::SystemLog& log);
 
     std::int32_t answer(const HelperProtocol::Request& request);
 

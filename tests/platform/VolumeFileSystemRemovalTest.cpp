@@ -1,4 +1,4 @@
-// Deleting inside a Mac volume: no link followed on the way, at the item or
+// Removing inside a Mac volume: no link followed on the way, at the item or
 // inside it, and a reason for whatever is left.
 
 #include "support/RootedTree.h"
@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-using Deletion = platform::FileSystem::Deletion;
+using Removal = platform::FileSystem::Removal;
 
 namespace {
 
-class VolumeDeletion : public testing::Test {
+class VolumeFileSystemRemoval : public testing::Test {
 protected:
-    Deletion remove(const std::string& path) { return tree.fileSystem().remove(path); }
+    Removal remove(const std::string& path) { return tree.fileSystem().remove(path); }
 
     RootedTree tree;
     TempTree outside; // a directory of this machine the volume's links point at
@@ -20,7 +20,7 @@ protected:
 
 } // namespace
 
-TEST_F(VolumeDeletion, RemovesWholeTreesButOnlyTheLinksInThem)
+TEST_F(VolumeFileSystemRemoval, RemovesWholeTreesButOnlyTheLinksInThem)
 {
     outside.writeFile("/precious", "keep");
     tree.writeFile("/usr/local/machook/machook", "payload");
@@ -29,16 +29,16 @@ TEST_F(VolumeDeletion, RemovesWholeTreesButOnlyTheLinksInThem)
     tree.symlink("/usr/local/machook/up", outside.root());
     tree.writeFile("/usr/bin/globalupdate");
 
-    EXPECT_EQ(remove("/usr/local/machook/"), Deletion::Removed);
-    EXPECT_EQ(remove("/usr/bin/globalupdate"), Deletion::Removed);
+    EXPECT_EQ(remove("/usr/local/machook/"), Removal::Removed);
+    EXPECT_EQ(remove("/usr/bin/globalupdate"), Removal::Removed);
     EXPECT_FALSE(tree.exists("/usr/local/machook"));
     EXPECT_FALSE(tree.exists("/usr/bin/globalupdate"));
     EXPECT_TRUE(tree.exists("/usr/local"));
     EXPECT_TRUE(outside.exists("/precious"));
-    EXPECT_EQ(remove("/usr/bin/globalupdate"), Deletion::Vanished);
+    EXPECT_EQ(remove("/usr/bin/globalupdate"), Removal::Vanished);
 }
 
-TEST_F(VolumeDeletion, RefusesLinksAtTheItemAndOnTheWay)
+TEST_F(VolumeFileSystemRemoval, RefusesLinksAtTheItemAndOnTheWay)
 {
     outside.writeFile("/decoy/start.sh", "decoy");
     outside.writeFile("/decoy/FontMap1.cfg", "decoy");
@@ -47,19 +47,19 @@ TEST_F(VolumeDeletion, RefusesLinksAtTheItemAndOnTheWay)
     tree.symlink("/usr/bin/WatchProc", "/private/real/FontMap1.cfg");
     tree.writeFile("/Library/LaunchDaemons"); // a file where a folder was
 
-    EXPECT_EQ(remove("/Users/Shared/start.sh"), Deletion::ThroughLink);
-    EXPECT_EQ(remove("/usr/bin/WatchProc"), Deletion::HoldsLink);
-    EXPECT_EQ(remove("/Library/LaunchDaemons/com.apple.watchproc.plist"), Deletion::Changed);
-    EXPECT_EQ(remove("/usr/local/ipcc/"), Deletion::Vanished);
+    EXPECT_EQ(remove("/Users/Shared/start.sh"), Removal::ThroughLink);
+    EXPECT_EQ(remove("/usr/bin/WatchProc"), Removal::HoldsLink);
+    EXPECT_EQ(remove("/Library/LaunchDaemons/com.apple.watchproc.plist"), Removal::Changed);
+    EXPECT_EQ(remove("/usr/local/ipcc/"), Removal::Vanished);
     EXPECT_TRUE(outside.exists("/decoy/start.sh"));
     EXPECT_TRUE(tree.exists("/usr/bin/WatchProc"));
     EXPECT_TRUE(tree.exists("/private/real/FontMap1.cfg"));
     for (const char* bad : {"relative/path", "/usr/../usr/bin/x", "/", ""}) {
-        EXPECT_EQ(remove(bad), Deletion::Refused) << bad;
+        EXPECT_EQ(remove(bad), Removal::Refused) << bad;
     }
 }
 
-TEST_F(VolumeDeletion, TakesTheMacsOwnSystemLinksAndNoOthers)
+TEST_F(VolumeFileSystemRemoval, TakesTheMacsOwnSystemLinksAndNoOthers)
 {
     tree.writeFile("/private/tmp/machook.log");
     tree.writeFile("/private/etc/manpath.d/x");
@@ -68,15 +68,15 @@ TEST_F(VolumeDeletion, TakesTheMacsOwnSystemLinksAndNoOthers)
     tree.writeFile("/elsewhere/var/log");
     tree.symlink("/var", "elsewhere/var");
 
-    EXPECT_EQ(remove("/tmp/machook.log"), Deletion::Removed);
-    EXPECT_EQ(remove("/etc/manpath.d/"), Deletion::Removed);
-    EXPECT_EQ(remove("/var/log"), Deletion::ThroughLink);
+    EXPECT_EQ(remove("/tmp/machook.log"), Removal::Removed);
+    EXPECT_EQ(remove("/etc/manpath.d/"), Removal::Removed);
+    EXPECT_EQ(remove("/var/log"), Removal::ThroughLink);
     EXPECT_FALSE(tree.exists("/private/tmp/machook.log"));
     EXPECT_FALSE(tree.exists("/private/etc/manpath.d"));
     EXPECT_TRUE(tree.exists("/elsewhere/var/log"));
 }
 
-TEST_F(VolumeDeletion, SaysWhenTheUserMayNotDelete)
+TEST_F(VolumeFileSystemRemoval, SaysWhenTheUserMayNotDelete)
 {
     tree.writeFile("/usr/bin/globalupdate");
     tree.writeFile("/usr/local/machook/inner/file");
@@ -86,27 +86,27 @@ TEST_F(VolumeDeletion, SaysWhenTheUserMayNotDelete)
     const std::string root = tree.root();
     EXPECT_TRUE(asUnprivilegedUser([&] {
         std::string whyNot;
-        const auto volume = platform::FileSystem::rootedAt(root, whyNot);
-        return volume && volume->remove("/usr/bin/globalupdate") == Deletion::NotPermitted &&
-               volume->remove("/usr/local/machook") == Deletion::NotPermitted;
+        const auto volume = platform::FileSystem::volumeAt(root, whyNot);
+        return volume && volume->remove("/usr/bin/globalupdate") == Removal::NotPermitted &&
+               volume->remove("/usr/local/machook") == Removal::NotPermitted;
     }));
     EXPECT_TRUE(tree.exists("/usr/bin/globalupdate"));
 }
 
-TEST_F(VolumeDeletion, ARootThatIsALinkIsTakenOnlyWhereLinksAreAllowed)
+TEST_F(VolumeFileSystemRemoval, ARootThatIsALinkIsTakenOnlyWhereLinksAreAllowed)
 {
     outside.makeDirectory("/mac");
     outside.symlink("/link", outside.path("/mac"));
     outside.writeFile("/file");
     using platform::FileSystem;
     std::string whyNot;
-    EXPECT_NE(FileSystem::rootedAt(outside.path("/link"), whyNot), nullptr);
-    EXPECT_EQ(FileSystem::rootedAt(outside.path("/link"), whyNot, FileSystem::RootLink::Refuse),
+    EXPECT_NE(FileSystem::volumeAt(outside.path("/link"), whyNot), nullptr);
+    EXPECT_EQ(FileSystem::volumeAt(outside.path("/link"), whyNot, FileSystem::RootLink::Refuse),
               nullptr);
     EXPECT_EQ(whyNot, "a link, not a directory");
-    EXPECT_EQ(FileSystem::rootedAt(outside.path("/file"), whyNot, FileSystem::RootLink::Refuse),
+    EXPECT_EQ(FileSystem::volumeAt(outside.path("/file"), whyNot, FileSystem::RootLink::Refuse),
               nullptr);
     EXPECT_EQ(whyNot, "not a directory");
-    EXPECT_NE(FileSystem::rootedAt(outside.path("/mac"), whyNot, FileSystem::RootLink::Refuse),
+    EXPECT_NE(FileSystem::volumeAt(outside.path("/mac"), whyNot, FileSystem::RootLink::Refuse),
               nullptr);
 }

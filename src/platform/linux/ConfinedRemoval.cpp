@@ -1,4 +1,4 @@
-#include "platform/linux/ConfinedDeletion.h"
+#include "platform/linux/ConfinedRemoval.h"
 
 #include "platform/PathString.h"
 #include "platform/linux/FileIdentity.h"
@@ -13,13 +13,13 @@
 #include <optional>
 #include <vector>
 
-namespace platform::ConfinedDeletion {
+namespace platform::ConfinedRemoval {
 namespace {
 
-using Deletion = FileSystem::Deletion;
+using Removal = FileSystem::Removal;
 
 // A Mac keeps /tmp, /etc and /var in /private and links them from the top;
-// findings the scan made through those links are deleted where they lie.
+// findings the scan made through those links are removed where they lie.
 std::string throughMacSystemLinks(int rootFd, std::string path)
 {
     static constexpr std::array<std::string_view, 3> systemFolders = {"tmp", "etc", "var"};
@@ -39,7 +39,7 @@ std::string throughMacSystemLinks(int rootFd, std::string path)
     return path;
 }
 
-// The components of an absolute path; none for a path a delete does not
+// The components of an absolute path; none for a path a removal does not
 // take: relative, naming the root, or holding "." or "..".
 std::optional<std::vector<std::string>> componentsOf(std::string_view path)
 {
@@ -67,34 +67,34 @@ std::optional<std::vector<std::string>> componentsOf(std::string_view path)
     return components;
 }
 
-Deletion wayError(int error)
+Removal wayError(int error)
 {
     if (error == ENOENT) {
-        return Deletion::Vanished;
+        return Removal::Vanished;
     }
     if (error == EACCES || error == EPERM) {
-        return Deletion::NotPermitted;
+        return Removal::NotPermitted;
     }
-    return Deletion::Failed;
+    return Removal::Failed;
 }
 
 } // namespace
 
-Deletion remove(int rootFd, const std::string& macPath, Scope scope)
+Removal remove(int rootFd, const std::string& macPath, Scope scope)
 {
     const auto root = FileIdentity::of(rootFd);
     if (!root) {
-        return Deletion::Failed;
+        return Removal::Failed;
     }
     const auto components = componentsOf(
         throughMacSystemLinks(rootFd, std::string(PathString::withoutTrailingSlashes(macPath))));
     if (!components) {
-        return Deletion::Refused;
+        return Removal::Refused;
     }
 
     UniqueFd parent(::fcntl(rootFd, F_DUPFD_CLOEXEC, 0));
     if (!parent) {
-        return Deletion::Failed;
+        return Removal::Failed;
     }
     FileIdentity parentIdentity = *root;
     for (std::size_t i = 0; i + 1 < components->size(); ++i) {
@@ -108,13 +108,13 @@ Deletion remove(int rootFd, const std::string& macPath, Scope scope)
             return wayError(errno);
         }
         if (identity->isLink()) {
-            return Deletion::ThroughLink;
+            return Removal::ThroughLink;
         }
         if (!identity->isDirectory()) {
-            return Deletion::Changed; // a file where the scan found a folder
+            return Removal::Changed; // a file where the scan found a folder
         }
         if (scope == Scope::Volume && !(identity->mount == root->mount)) {
-            return Deletion::HoldsMount;
+            return Removal::HoldsMount;
         }
         parent = std::move(next);
         parentIdentity = *identity;
@@ -124,4 +124,4 @@ Deletion remove(int rootFd, const std::string& macPath, Scope scope)
                                                            : TreeRemoval::FinalLink::Remove);
 }
 
-} // namespace platform::ConfinedDeletion
+} // namespace platform::ConfinedRemoval

@@ -1,0 +1,285 @@
+#include "cli/Commands.h"
+
+#include "WireLurkerScan/HXAllApplications.h"
+#include "WireLurkerScan/HXFindingCheck.h"
+#include "WireLurkerScan/HXRemovalPass.h"
+#include "WireLurkerScan/HXVolumeRemoval.h"
+#include "WireLurkerScan/HXWireLurkerScan.h"
+#include "WireLurkerScan/HXWireLurkerTraces.h"
+#include "cli/ProgressLine.h"
+#include "cli/RemovalStatus.h"
+#include "cli/ScanReport.h"
+#include "platform/FileSystem.h"
+#include "platform/PrivilegedLauncher.h"
+#include "platform/Service.h"
+#include "platform/Sleeper.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <variant>
+
+namespace Commands {
+namespace {
+
+using platform::FileSystem;
+using platform::Service;
+using Status = ScanReport::FindingReport::Status;
+using RightsFailure = platform::PrivilegedLauncher::Failure;
+
+// The window's scan pauses between stages so the ring can be followed; a
+// script has nobody to pace, so the command line does not wait.
+class NoPause final : public platform::Sleeper {
+public:
+    void sleep(unsigned) override {}
+};
+
+// How the report of one examination is written: as JSON or text, and with
+// the volume its lines belong to when they name one.
+struct Output {
+    bool json = false;
+    std::optional<std::string> volume;
+};
+
+bool written(const Streams& streams)
+{
+    streams.out.flush();
+    if (!streams.out) {
+        streams.err << "wirelurker-cli: could not write the report\n";
+        return false;
+    }
+    return true;
+}
+
+std::string asText(const Output& output, const std::string& lines)
+{
+    return output.volume ? ScanReport::withVolume(*output.volume, lines) : lines;
+}
+
+int reported(const std::vector<ScanReport::FindingReport>& findings, const ScanResult& result,
+             const Output& output, const Streams& streams)
+{
+    streams.out << (output.json ? ScanReport::removalJson(findings, output.volume)
+                                : asText(output, ScanReport::removalText(findings) +
+                                                     ScanReport::iPhoneNotice(result)));
+    if (!written(streams)) {
+        return failed;
+    }
+    const bool anyLeft = std::any_of(findings.begin(), findings.end(), [](const auto& finding) {
+        return finding.status != Status::Removed && finding.reason != "vanished";
+    });
+    return anyLeft ? somethingFound : nothingFound;
+}
+
+int reported(const ScanResult& result, const Output& output, const Streams& streams)
+{
+    streams.out << (output.json ? ScanReport::json(result, output.volume)
+                                : asText(output, ScanReport::text(result) +
+                                                     ScanReport::iPhoneNotice(result)));
+    if (!written(streams)) {
+        return failed;
+    }
+    return result.empty() ? nothingFound : somethingFound;
+}
+
+ScanReport::FindingReport reportOf(const std::string& category, const std::string& path,
+                                   std::optional<FileSystem::Removal> removal)
+{
+    if (!removal) {
+        return {category, path, Status::Kept, {}};
+    }
+    if (*removal == FileSystem::Removal::Removed) {
+        return {category, path, Status::Removed, {}};
+    }
+    return {category, path, Status::Left, RemovalStatus::reasonLeft(*removal)};
+}
+
+// pkexec's own lines never reach the user: one of ours says why no rights
+// could be had.
+int failedForWantOfRights(RightsFailure failure, const Streams& streams)
+{
+    streams.err << "wirelurker-cli: " << platform::PrivilegedLauncher::describe(failure) << '\n';
+    return failed;
+}
+
+// On this machine: the same removal the window runs.
+int removeOnThisMachine(const ScanResult& result, const Output& output, const Streams& streams)
+{
+    const HXRemovalPass::Outcome outcome = HXRemovalPass::run(&result);
+    std::vector<ScanReport::FindingReport> findings;
+    for (const ScanResult::Category& category : result) {
+        for (const std::string& path : category.paths) {
+            auto removal = outcome.removalOf(path);
+            // Removed, and there again afterwards.
+            if (removal == FileSystem::Removal::Removed &&
+                std::find(outcome.remaining.begin(), outcome.remaining.end(), path) !=
+                    outcome.remaining.end()) {
+                removal = FileSystem::Removal::Changed;
+            }
+            findings.push_back(reportOf(category.key, path, removal));
+        }
+    }
+    int status = reported(findings, result, output, streams);
+    if (outcome.processesLeft > 0) {
+        streams.err << "wirelurker-cli: " << outcome.processesLeft
+                    << (outcome.processesLeft == 1 ? " process" : " processes")
+                    << " may still run from the findings\n";
+        status = std::max(status, static_cast<int>(somethingFound));
+    }
+    if (outcome.privilegedFailure) {
+        return failedForWantOfRights(*outcome.privilegedFailure, streams);
+    }
+    return status;
+}
+
+// A finding the user may not remove goes to the privileged helper, which
+// checks it is a finding of the volume and removes it the same confined way.
+// Rights that could not be had once in a run are not asked for again: the
+// findings of later volumes that need them are left for want of them.
+HXVolumeRemoval::PrivilegedRemoval privilegedRemoval(const std::string& volume,
+                                                     std::optional<RightsFailure>& failure)
+{
+    return [volume, &failure](const std::string& path) -> std::optional<FileSystem::Removal> {
+        if (failure) {
+            return std::nullopt;
+        }
+        const auto result =
+            Service<platform::PrivilegedLauncher>::current().removeFromVolume(volume, path);
+        if (const auto* why = std::get_if<RightsFailure>(&result)) {
+            failure = *why;
+            return std::nullopt;
+        }
+        return std::get<FileSystem::Removal>(result);
+    };
+}
+
+// On a Mac volume: confined removals, no unload, no sweep.
+int removeFromVolume(const ScanResult& result, const std::string& volume, const Output& output,
+                     std::optional<RightsFailure>& failure, const Streams& streams)
+{
+    const HXVolumeRemoval::Outcome outcome =
+        HXVolumeRemoval::run(result, geteuid() == 0 ? nullptr : privilegedRemoval(volume, failure));
+    std::vector<ScanReport::FindingReport> findings;
+    for (const HXVolumeRemoval::Finding& finding : outcome.findings) {
+        findings.push_back(reportOf(finding.category, finding.path, finding.removal));
+    }
+    return reported(findings, result, output, streams);
+}
+
+// The volume as an absolute path, so the privileged step finds the same one
+// whatever its own working directory.
+std::optional<std::string> absoluteVolume(const std::string& root)
+{
+    char resolved[PATH_MAX];
+    if (!realpath(root.c_str(), resolved)) {
+        return std::nullopt;
+    }
+    return std::string(resolved);
+}
+
+// The apps of the scan, and every other infected bundle of the volume.
+void testEveryApplication(ScanResult& result, const std::string& root, const Streams& streams)
+{
+    const ScanResult::Paths* registry = result.find(ScanCategory::apps);
+    platform::BundleWalk::Progress progress;
+    HXAllApplications::Outcome outcome;
+    {
+        const ProgressLine progressLine(progress, streams.progressFd);
+        outcome = HXAllApplications::scan(registry ? *registry : ScanResult::Paths(), progress);
+    }
+    result.set(ScanCategory::apps, std::move(outcome.infected));
+    if (const std::string notice =
+            ScanReport::walkNotice(outcome.foldersUnreadable, outcome.foldersTooDeep);
+        !notice.empty()) {
+        streams.err << "wirelurker-cli: --root " << root << ": " << notice << '\n';
+    }
+}
+
+ScanResult scanned(const CommandLine& commandLine, const std::string* root, const Streams& streams)
+{
+    ScanResult result = HXWireLurkerScan::scanWithHandler(nullptr);
+    if (root && commandLine.allApps) {
+        testEveryApplication(result, *root, streams);
+    }
+    if (commandLine.traces) {
+        result.set(ScanCategory::traces, HXWireLurkerTraces::scan());
+    }
+    return result;
+}
+
+int examineThisMachine(const CommandLine& commandLine, const Streams& streams)
+{
+    const Output output{commandLine.json, std::nullopt};
+    const ScanResult result = scanned(commandLine, nullptr, streams);
+    if (commandLine.remove && !result.empty()) {
+        return removeOnThisMachine(result, output, streams);
+    }
+    return reported(result, output, streams);
+}
+
+// One volume: its own confined file system, its scan, its removal when asked
+// for, its report.
+int examineVolume(const CommandLine& commandLine, const std::string& root,
+                  std::optional<RightsFailure>& failure, const Streams& streams)
+{
+    const Output output{commandLine.json,
+                        commandLine.namesVolumes() ? std::optional(root) : std::nullopt};
+    std::string whyNot;
+    const std::unique_ptr<FileSystem> rooted = FileSystem::volumeAt(root, whyNot);
+    const std::optional<std::string> volume = absoluteVolume(root);
+    if (!rooted || !volume) {
+        const std::string reason = whyNot.empty() ? "cannot be resolved" : whyNot;
+        streams.err << "wirelurker-cli: --root " << root << ": " << reason << '\n';
+        if (output.json && output.volume) {
+            streams.out << ScanReport::errorJson(root, reason);
+            written(streams);
+        }
+        return failed;
+    }
+    const Service<FileSystem>::Scoped onTheVolume(*rooted);
+    const ScanResult result = scanned(commandLine, &root, streams);
+    if (commandLine.remove && !result.empty()) {
+        return removeFromVolume(result, *volume, output, failure, streams);
+    }
+    return reported(result, output, streams);
+}
+
+} // namespace
+
+int scan(const CommandLine& commandLine, const Streams& streams)
+{
+    NoPause noPause;
+    const Service<platform::Sleeper>::Scoped useNoPause(noPause);
+    if (commandLine.roots.empty()) {
+        return examineThisMachine(commandLine, streams);
+    }
+    int status = nothingFound;
+    std::optional<RightsFailure> failure;
+    for (const std::string& root : commandLine.roots) {
+        status = std::max(status, examineVolume(commandLine, root, failure, streams));
+    }
+    if (commandLine.remove) {
+        Service<platform::PrivilegedLauncher>::current().endRemoval();
+    }
+    return failure ? failedForWantOfRights(*failure, streams) : status;
+}
+
+int removeFromVolume(const CommandLine& commandLine, const Streams& streams)
+{
+    HXFindingCheck findings;
+    const auto checked =
+        HXVolumeRemoval::removeChecked(commandLine.roots.front(), commandLine.finding, findings);
+    if (!checked.removal) {
+        streams.err << "wirelurker-cli: --root " << commandLine.roots.front() << ", "
+                    << commandLine.finding << ": " << checked.whyRefused << '\n';
+        return RemovalStatus::exitCodeOf(FileSystem::Removal::Refused);
+    }
+    return RemovalStatus::exitCodeOf(*checked.removal);
+}
+
+} // namespace Commands

@@ -46,11 +46,13 @@ struct Output {
     std::optional<std::string> volume;
 };
 
-bool written(const Streams& streams)
+// Whether what was written reached its file: a full disk or a closed pipe
+// is said, as a report that did not arrive must not pass for a clean one.
+bool written(const Streams& streams, const char* what = "the report")
 {
     streams.out.flush();
     if (!streams.out) {
-        streams.err << "wirelurker-cli: could not write the report\n";
+        streams.err << "wirelurker-cli: could not write " << what << '\n';
         return false;
     }
     return true;
@@ -85,6 +87,13 @@ int reported(const ScanResult& result, const Output& output, const Streams& stre
         return failed;
     }
     return result.empty() ? nothingFound : somethingFound;
+}
+
+// A removal with nothing to remove: asked for no rights, it reports in the
+// removal's own shape, {"findings":[]}, as --help promises.
+int reportedClean(const ScanResult& result, const Output& output, const Streams& streams)
+{
+    return reported(std::vector<ScanReport::FindingReport>(), result, output, streams);
 }
 
 ScanReport::FindingReport reportOf(const std::string& category, const std::string& path,
@@ -216,10 +225,13 @@ int examineThisMachine(const CommandLine& commandLine, const Streams& streams)
 {
     const Output output{commandLine.json, std::nullopt};
     const ScanResult result = scanned(commandLine, nullptr, streams);
-    if (commandLine.remove && !result.empty()) {
-        return removeOnThisMachine(result, output, streams);
+    if (!commandLine.remove) {
+        return reported(result, output, streams);
     }
-    return reported(result, output, streams);
+    if (result.empty()) {
+        return reportedClean(result, output, streams);
+    }
+    return removeOnThisMachine(result, output, streams);
 }
 
 // One volume: its own confined file system, its scan, its removal when asked
@@ -243,13 +255,32 @@ int examineVolume(const CommandLine& commandLine, const std::string& root,
     }
     const Service<FileSystem>::Scoped onTheVolume(*rooted);
     const ScanResult result = scanned(commandLine, &root, streams);
-    if (commandLine.remove && !result.empty()) {
-        return removeFromVolume(result, *volume, output, failure, streams);
+    if (!commandLine.remove) {
+        return reported(result, output, streams);
     }
-    return reported(result, output, streams);
+    if (result.empty()) {
+        return reportedClean(result, output, streams);
+    }
+    return removeFromVolume(result, *volume, output, failure, streams);
+}
+
+int printed(const std::string& text, const char* what, const Streams& streams)
+{
+    streams.out << text;
+    return written(streams, what) ? nothingFound : failed;
 }
 
 } // namespace
+
+int help(const Streams& streams)
+{
+    return printed(CommandLine::usage(), "the help", streams);
+}
+
+int version(const Streams& streams)
+{
+    return printed(CommandLine::version(), "the version", streams);
+}
 
 int scan(const CommandLine& commandLine, const Streams& streams)
 {

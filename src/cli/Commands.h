@@ -19,6 +19,10 @@ struct Streams {
     int progressFd = -1;
 };
 
+// The usage, and the version. Like every command they exit 2 with a line on
+// the error stream when their output could not be written.
+int help(const Streams& streams);
+int version(const Streams& streams);
 // The scan of this machine, or of each volume in turn, and the removal of what
 // it found when asked for.
 int scan(const CommandLine& commandLine, const Streams& streams);

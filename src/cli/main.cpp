@@ -21,11 +21,9 @@ int main(int argc, char** argv)
     const Commands::Streams streams{std::cout, std::cerr, STDERR_FILENO};
     switch (parsed.commandLine->action) {
     case CommandLine::Action::Help:
-        std::cout << CommandLine::usage();
-        return Commands::nothingFound;
+        return Commands::help(streams);
     case CommandLine::Action::Version:
-        std::cout << CommandLine::version();
-        return Commands::nothingFound;
+        return Commands::version(streams);
     case CommandLine::Action::RemoveFromVolume:
         return Commands::removeFromVolume(*parsed.commandLine, streams);
     case CommandLine::Action::Scan:

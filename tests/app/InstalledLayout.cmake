@@ -1,7 +1,8 @@
-# Installs the build into a staging folder and checks that the program, its
+# Installs the build into a staging folder and checks that the programs, their
 # helper, the desktop entry, the icon and the polkit action land where a
-# desktop looks for them, and that the action is pkexec's for the helper
-# installed under the prefix the build was configured with.
+# desktop looks for them, that no library of ours is installed, and that the
+# action is pkexec's for the helper installed under the prefix the build was
+# configured with.
 #   cmake -DBUILD_DIR=... -DSTAGING=... -DPOLKIT_ACTION=... -DHELPER_UNDER_PREFIX=...
 #         -P InstalledLayout.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -17,6 +18,7 @@ endif()
 set(root "${STAGING}/usr")
 foreach(installed
     bin/wirelurker-scanner
+    bin/wirelurker-cli
     libexec/wirelurker-scanner/wirelurker-helper
     share/applications/wirelurker-scanner.desktop
     share/icons/hicolor/scalable/apps/wirelurker-scanner.svg
@@ -25,6 +27,12 @@ foreach(installed
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
 endforeach()
+
+# The programs link every library of ours in: nothing lands in a library folder.
+file(GLOB_RECURSE libraries "${root}/lib/*")
+if(libraries)
+  message(FATAL_ERROR "installed as libraries: ${libraries}")
+endif()
 
 file(STRINGS "${root}/share/applications/wirelurker-scanner.desktop" entry)
 foreach(line "[Desktop Entry]" "Type=Application" "Exec=wirelurker-scanner"

@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QWidget>
 
-
 namespace kit {
 
 Layer::~Layer() = default;

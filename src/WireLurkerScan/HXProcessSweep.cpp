@@ -13,6 +13,24 @@ namespace {
 
 constexpr std::string_view deletedMark = " (deleted)";
 
+// Where a process runs from: its bundle, or its executable path when it has
+// no bundle and its task information can be read; none when neither gives a
+// non-empty UTF-8 path.
+std::optional<std::string> processPath(ProcessTable::Process& process)
+{
+    auto path = process.applicationBundlePath();
+    if (!path || path->empty()) {
+        if (!process.taskInformationReadable()) {
+            return std::nullopt;
+        }
+        path = process.executablePath();
+    }
+    if (!path || path->empty() || !formats::isValidUtf8(*path)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 } // namespace
 
 HXProcessSweep::Outcome HXProcessSweep::sweep(const std::vector<std::string>& findings)
@@ -57,21 +75,6 @@ HXProcessSweep::Outcome HXProcessSweep::sweep(ProcessTable& table,
         }
     }
     return outcome;
-}
-
-std::optional<std::string> HXProcessSweep::processPath(ProcessTable::Process& process)
-{
-    auto path = process.applicationBundlePath();
-    if (!path || path->empty()) {
-        if (!process.taskInformationReadable()) {
-            return std::nullopt;
-        }
-        path = process.executablePath();
-    }
-    if (!path || path->empty() || !formats::isValidUtf8(*path)) {
-        return std::nullopt;
-    }
-    return path;
 }
 
 std::string_view HXProcessSweep::withoutDeletedMark(std::string_view location)

@@ -32,11 +32,6 @@ public:
     static Outcome sweep(const std::vector<std::string>& findings);
     static Outcome sweep(platform::ProcessTable& table, const std::vector<std::string>& findings);
 
-    // Where a process runs from: its bundle, or its executable path when it has
-    // no bundle and its task information can be read; none when neither gives
-    // a non-empty UTF-8 path.
-    static std::optional<std::string> processPath(platform::ProcessTable::Process& process);
-
     // The executable link of a process whose file was deleted carries the
     // mark " (deleted)"; judging where it ran from, the mark goes. (Root, who
     // can tell a deleted file from one so named, reads it pinned instead.)

@@ -167,17 +167,8 @@ bool RemovalSteps::sweep(const std::vector<std::string>& paths)
     return true;
 }
 
-} // namespace
-
-std::optional<HXRemovalPass::Removal>
-HXRemovalPass::Outcome::removalOf(const std::string& path) const
-{
-    const auto found = std::find_if(findings.begin(), findings.end(),
-                                    [&](const Finding& finding) { return finding.path == path; });
-    return found == findings.end() ? std::nullopt : found->removal;
-}
-
-std::vector<std::string> HXRemovalPass::flattenedPaths(const ScanResult* results)
+// Every path of every category, in the result's order; duplicates kept.
+std::vector<std::string> flattenedPaths(const ScanResult* results)
 {
     std::vector<std::string> paths;
     if (!results) {
@@ -187,6 +178,23 @@ std::vector<std::string> HXRemovalPass::flattenedPaths(const ScanResult* results
         paths.insert(paths.end(), category.paths.begin(), category.paths.end());
     }
     return paths;
+}
+
+// Whether anything is still at the finding's place, a link included.
+bool isLeft(const std::string& finding)
+{
+    return Service<platform::FileSystem>::current().existsWithoutFollowing(
+        std::string(PathString::withoutTrailingSlashes(finding)));
+}
+
+} // namespace
+
+std::optional<HXRemovalPass::Removal>
+HXRemovalPass::Outcome::removalOf(const std::string& path) const
+{
+    const auto found = std::find_if(findings.begin(), findings.end(),
+                                    [&](const Finding& finding) { return finding.path == path; });
+    return found == findings.end() ? std::nullopt : found->removal;
 }
 
 HXRemovalPass::Outcome HXRemovalPass::run(const ScanResult* results)
@@ -213,10 +221,4 @@ HXRemovalPass::Outcome HXRemovalPass::run(const ScanResult* results)
         }
     }
     return outcome;
-}
-
-bool HXRemovalPass::isLeft(const std::string& finding)
-{
-    return Service<platform::FileSystem>::current().existsWithoutFollowing(
-        std::string(PathString::withoutTrailingSlashes(finding)));
 }

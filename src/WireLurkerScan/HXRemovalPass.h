@@ -58,15 +58,9 @@ public:
 
     static constexpr const char* launchControl = "/bin/launchctl";
 
-    // Every path of every category, in the result's order; duplicates kept.
-    static std::vector<std::string> flattenedPaths(const ScanResult* results);
-
     // Runs the pass over the file system, launchers, process table and log in
     // effect, and ends the helper's part when it ends. Offline removal
     // from a Mac volume is HXVolumeRemoval's: here
     // nothing is touched and the outcome says Unsupported.
     static Outcome run(const ScanResult* results);
-
-    // Whether anything is still at the finding's place, a link included.
-    static bool isLeft(const std::string& finding);
 };

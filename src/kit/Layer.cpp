@@ -3,8 +3,6 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <algorithm>
-
 namespace kit {
 
 Layer::~Layer() = default;
@@ -36,21 +34,6 @@ void Layer::adopt(std::unique_ptr<Layer> layer)
     layer->host_ = nullptr;
     sublayers_.push_back(std::move(layer));
     setNeedsDisplay();
-}
-
-std::unique_ptr<Layer> Layer::removeFromSuperlayer()
-{
-    Layer* parent = superlayer_;
-    if (!parent)
-        return nullptr;
-    auto& siblings = parent->sublayers_;
-    const auto it = std::find_if(siblings.begin(), siblings.end(),
-                                 [this](const auto& layer) { return layer.get() == this; });
-    std::unique_ptr<Layer> self = std::move(*it);
-    siblings.erase(it);
-    superlayer_ = nullptr;
-    parent->setNeedsDisplay();
-    return self;
 }
 
 void Layer::setBackgroundColor(const QuartzColor& color)

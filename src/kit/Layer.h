@@ -63,9 +63,6 @@ public:
         adopt(std::move(layer));
         return added;
     }
-    // Takes the layer out of its superlayer and hands it to the caller;
-    // null for a layer without superlayer.
-    std::unique_ptr<Layer> removeFromSuperlayer();
     const std::vector<std::unique_ptr<Layer>>& sublayers() const { return sublayers_; }
     Layer* superlayer() const { return superlayer_; }
 

@@ -15,11 +15,6 @@ QColor SystemColor::clearColor()
     return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-QColor SystemColor::controlTextColor()
-{
-    return QGuiApplication::palette().color(QPalette::Active, QPalette::ButtonText);
-}
-
 QColor SystemColor::disabledControlTextColor()
 {
     return QGuiApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);

@@ -12,9 +12,8 @@ public:
     static QColor whiteColor();
     // Fully transparent.
     static QColor clearColor();
-    // The text colour of a control that is enabled, and of one that is not:
-    // the application palette's button text, active and disabled.
-    static QColor controlTextColor();
+    // The text colour of a control that is disabled: the application
+    // palette's disabled button text.
     static QColor disabledControlTextColor();
 
     SystemColor() = delete;

@@ -2,6 +2,7 @@
 // reports and pauses, and how findings are ordered and named.
 
 #include "WireLurkerScan/HXWireLurkerScan.h"
+#include "support/InfectedBundle.h"
 #include "support/RootedTree.h"
 
 #include <gtest/gtest.h>
@@ -98,10 +99,7 @@ TEST_F(ScanPass, TildeEntriesAreTestedInEveryHomeAndReportedExpanded)
 
 TEST_F(ScanPass, AnInfectedApplicationAloneGivesTheSingleKeyApps)
 {
-    tree.makeApplication("/Applications/Infected.app", "Infected");
-    tree.writeFile("/Applications/Infected.app/Contents/Resources/start.sh");
-    tree.writeFile("/Applications/Infected.app/Contents/Resources/FontMap1.cfg");
-    tree.hide("/Applications/Infected.app/Contents/Resources", {"start.sh", "FontMap1.cfg"});
+    InfectedBundle::plant(tree, "/Applications/Infected.app");
     const ScanResult result = scan();
     ASSERT_EQ(result.size(), 1u);
     EXPECT_EQ(result.begin()->key, "apps");

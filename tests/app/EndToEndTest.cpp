@@ -22,9 +22,11 @@
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -323,6 +325,57 @@ void askForFullscreen(xcb_window_t window)
     xcb_flush(x11());
 }
 
+// The sizes the X server gives a window, as it gives them: a connection of
+// the test's own receives the window's configure events, which the test's Qt
+// connection would take for itself.
+class SizeWatch {
+public:
+    explicit SizeWatch(xcb_window_t window)
+        : connection_(xcb_connect(nullptr, nullptr))
+    {
+        const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &events);
+        // A round trip: the events are selected before anything is asked of
+        // the window.
+        std::free(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+    ~SizeWatch() { xcb_disconnect(connection_); }
+    SizeWatch(const SizeWatch&) = delete;
+    SizeWatch& operator=(const SizeWatch&) = delete;
+
+    // Waits for the answer to what was asked of the window since the watch
+    // began: the first size it is given that is its size again, whether the
+    // window manager kept it or the program put it back. False when none came.
+    bool givenAgain(QSize size, int timeoutMs = 5000)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < timeoutMs) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                const bool again =
+                    (event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY &&
+                    sizeOf(*reinterpret_cast<xcb_configure_notify_event_t*>(event)) == size;
+                std::free(event);
+                if (again)
+                    return true;
+            }
+            pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            poll(&readable, 1,
+                 static_cast<int>(std::max<qint64>(0, timeoutMs - elapsed.elapsed())));
+        }
+        return false;
+    }
+
+private:
+    static QSize sizeOf(const xcb_configure_notify_event_t& configured)
+    {
+        return QSize(configured.width, configured.height);
+    }
+
+    xcb_connection_t* connection_;
+};
+
 // openbox on the test's display for as long as it lives, with its settings
 // and cache in a folder of its own.
 class WindowManager {
@@ -491,13 +544,15 @@ TEST_F(EndToEnd, TheWindowKeepsItsOneSizeBareAndUnderAWindowManager)
                 EXPECT_EQ(std::count(actions.begin(), actions.end(), offered), 0) << offered;
             // openbox offers fullscreen to every window, sized or not: asked
             // for, the window goes back to its size.
+            SizeWatch fullscreen(scanner.windowId().toUInt());
             askForFullscreen(scanner.windowId().toUInt());
-            QThread::msleep(500);
+            EXPECT_TRUE(fullscreen.givenAgain(size)) << "fullscreen";
             EXPECT_EQ(scanner.frameNow().size(), size) << "fullscreen";
         }
+        SizeWatch resized(scanner.windowId().toUInt());
         ASSERT_TRUE(xdotool({QStringLiteral("windowsize"), scanner.windowId(),
                              QStringLiteral("700"), QStringLiteral("600")}));
-        QThread::msleep(500);
+        EXPECT_TRUE(resized.givenAgain(size)) << (managed ? "under openbox" : "bare");
         EXPECT_EQ(scanner.frameNow().size(), size) << (managed ? "under openbox" : "bare");
     }
 }

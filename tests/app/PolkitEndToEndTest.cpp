@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -164,13 +165,15 @@ protected:
     QImage scanToFound()
     {
         click();
+        // The button follows the picture in the same turn of the event loop:
+        // found is when a shot with the warning is drawn again unchanged.
         QImage found;
+        QImage before;
         waitFor([&] {
-            found = screenshot();
-            return showsWarning(found);
+            before = std::exchange(found, screenshot());
+            return showsWarning(found) && found == before;
         });
-        QThread::msleep(300); // the button follows in the same turn of the event loop
-        return showsWarning(found) ? screenshot() : QImage();
+        return showsWarning(found) && found == before ? found : QImage();
     }
 
     TempTree machine;

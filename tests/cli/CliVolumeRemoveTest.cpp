@@ -1,10 +1,9 @@
 // wirelurker-cli scan --root D --remove: an offline Mac volume cleaned from
 // this machine, and the tool's own privileged step run as a program.
 
+#include "support/InfectedBundle.h"
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
-#include "support/TestFinderInfo.h"
-#include "support/TestPlists.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +27,7 @@ void plantOnVolume(const TempTree& mac)
     mac.writeFile("/usr/local/machook/machook");
     mac.writeFile("/private/real-helper");
     mac.symlink("/usr/bin/WatchProc", "/private/real-helper");
-    const std::string bundle = "/Applications/Game.app";
-    mac.writeFile(bundle + "/Contents/Info.plist",
-                  TestPlists::xml({{"CFBundleExecutable", "Game"}}));
-    mac.writeFile(bundle + "/Contents/Resources/start.sh");
-    mac.writeFile(bundle + "/Contents/Resources/FontMap1.cfg");
-    for (const char* name : {"start.sh", "FontMap1.cfg"}) {
-        mac.writeFile(bundle + "/Contents/Resources/._" + name,
-                      TestFinderInfo::appleDouble(TestFinderInfo::record(true)));
-    }
+    InfectedBundle::plant(mac, "/Applications/Game.app");
 }
 
 } // namespace

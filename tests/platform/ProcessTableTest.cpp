@@ -140,11 +140,13 @@ TEST(ProcessTable, AProcessNoLongerWhatWasExaminedIsNotKilled)
     }();
     EXPECT_TRUE(becameSleep);
     EXPECT_EQ(process->kill(), ProcessTable::Process::Signal::Gone);
-    usleep(50000);
+    // A kill sent by then has already settled how the process ends: it ends
+    // by the SIGTERM sent now only where none was.
+    kill(pid, SIGTERM);
     int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "killed although it had changed";
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+        << "killed although it had changed";
 }
 
 TEST(ProcessTable, IdsThatNameNoProcessGiveNothing)

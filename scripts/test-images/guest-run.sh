@@ -1,0 +1,52 @@
+#!/bin/bash
+# Runs inside the VM as its first process: the root is read-only, /job is the
+# host's job folder. Whatever happens, the VM powers off at the end; the host
+# knows the job succeeded from /job/done.
+exec >/job/guest.log 2>&1
+set -x
+export PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8
+mount -t proc proc /proc
+mount -t sysfs sys /sys
+mount -t tmpfs tmpfs /tmp
+mount -t tmpfs tmpfs /run
+mkdir -p /tmp/mnt
+
+# plant DEVICE FSTYPE NAME: mounts the volume, unpacks /job/NAME.tar onto it,
+# sets the FinderInfo listed in /job/NAME.attrs, writes the volume's listing
+# as the kernel sees it to /job/NAME.find.txt and unmounts. FORCE=1 mounts
+# with -o force.
+plant() {
+  local device=$1 fstype=$2 name=$3 options=
+  [[ $fstype == apfs ]] && options=-oreadwrite
+  # hfsplus writes a journaled volume only when forced
+  [[ -n ${FORCE:-} ]] && options=-oforce
+  mount -t "$fstype" $options "$device" /tmp/mnt || return 1
+  if [[ -e /job/$name.tar ]]; then
+    tar -C /tmp/mnt --numeric-owner --same-owner -xpf "/job/$name.tar" || return 1
+  fi
+  if [[ -e /job/$name.attrs ]]; then
+    local hex path
+    while read -r hex path; do
+      setfattr -h -n osx.com.apple.FinderInfo -v "0x$hex" "/tmp/mnt/$path" || return 1
+    done <"/job/$name.attrs"
+  fi
+  (cd /tmp/mnt && find . -mindepth 1 -printf '%y %P\n' | sort) >"/job/$name.find.txt"
+  sync
+  umount /tmp/mnt
+}
+
+# listing DEVICE FSTYPE NAME: only the listing, read-only.
+listing() {
+  local device=$1 fstype=$2 name=$3
+  mount -t "$fstype" -o ro "$device" /tmp/mnt || return 1
+  (cd /tmp/mnt && find . -mindepth 1 -printf '%y %P\n' | sort) >"/job/$name.find.txt"
+  umount /tmp/mnt
+}
+
+if source /job/job.sh; then
+  sync
+  touch /job/done
+fi
+sync
+echo o >/proc/sysrq-trigger
+sleep 10

@@ -3,7 +3,6 @@
 # host's job folder. Whatever happens, the VM powers off at the end; the host
 # knows the job succeeded from /job/done.
 exec >/job/guest.log 2>&1
-set -x
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8
 mount -t proc proc /proc
 mount -t sysfs sys /sys
@@ -30,16 +29,36 @@ plant() {
       setfattr -h -n osx.com.apple.FinderInfo -v "0x$hex" "/tmp/mnt/$path" || return 1
     done <"/job/$name.attrs"
   fi
-  (cd /tmp/mnt && find . -mindepth 1 -printf '%y %P\n' | sort) >"/job/$name.find.txt"
+  record /tmp/mnt "$name"
   sync
   umount /tmp/mnt
+}
+
+# record MOUNTPOINT NAME: what the kernel reads back, for the checks to hold
+# other readers to: every item with its type (NAME.find.txt), and every
+# non-zero FinderInfo in hex (NAME.finderinfo.txt).
+record() {
+  local mnt=$1 name=$2 line path=
+  (cd "$mnt" && find . -mindepth 1 -printf '%y %P\n' | sort) >"/job/$name.find.txt"
+  # One getfattr for the whole tree: a process per file is slow under TCG.
+  # It writes names with "\ooo" escapes, which %b undoes.
+  (cd "$mnt" && getfattr -R -h -e hex -n osx.com.apple.FinderInfo . 2>/dev/null |
+    while IFS= read -r line; do
+      case $line in
+        "# file: "*) printf -v path '%b' "${line#\# file: }" ;;
+        osx.com.apple.FinderInfo=0x*)
+          line=${line#*=0x}
+          [[ $line =~ ^0+$ ]] || printf '%s %s\n' "$line" "$path"
+          ;;
+      esac
+    done | sort -k2) >"/job/$name.finderinfo.txt"
 }
 
 # listing DEVICE FSTYPE NAME: only the listing, read-only.
 listing() {
   local device=$1 fstype=$2 name=$3
   mount -t "$fstype" -o ro "$device" /tmp/mnt || return 1
-  (cd /tmp/mnt && find . -mindepth 1 -printf '%y %P\n' | sort) >"/job/$name.find.txt"
+  record /tmp/mnt "$name"
   umount /tmp/mnt
 }
 

@@ -225,6 +225,8 @@ def boot_tree(tree):
     tree.file("Users/alice/Documents/Invisible Folder/inside.txt", "", USER)
     tree.invisible("Users/alice/Documents/Invisible Folder")
     tree.file("Users/alice/Documents/日本語の書類.txt", "UTF-8 name\n", USER)
+    # Composed here; HFS+ keeps names decomposed, APFS as they were given.
+    tree.file("Users/alice/Documents/R\u00e9sum\u00e9.txt", "accents\n", USER)
     tree.link("Users/alice/Desktop/Calculator", "/Applications/Calculator.app", USER)
     tree.dir("Users/bob/Desktop", USER)
 

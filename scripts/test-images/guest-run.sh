@@ -11,7 +11,7 @@ mount -t tmpfs tmpfs /run
 mkdir -p /tmp/mnt
 
 # plant DEVICE FSTYPE NAME: mounts the volume, unpacks /job/NAME.tar onto it,
-# sets the FinderInfo listed in /job/NAME.attrs, writes the volume's listing
+# sets the extended attributes listed in /job/NAME.attrs, writes the volume's listing
 # as the kernel sees it to /job/NAME.find.txt and unmounts. FORCE=1 mounts
 # with -o force.
 plant() {
@@ -24,9 +24,9 @@ plant() {
     tar -C /tmp/mnt --numeric-owner --same-owner -xpf "/job/$name.tar" || return 1
   fi
   if [[ -e /job/$name.attrs ]]; then
-    local hex path
-    while read -r hex path; do
-      setfattr -h -n osx.com.apple.FinderInfo -v "0x$hex" "/tmp/mnt/$path" || return 1
+    local attribute hex path
+    while read -r attribute hex path; do
+      setfattr -h -n "osx.$attribute" -v "0x$hex" "/tmp/mnt/$path" || return 1
     done <"/job/$name.attrs"
   fi
   record /tmp/mnt "$name"
@@ -52,14 +52,6 @@ record() {
           ;;
       esac
     done | sort -k2) >"/job/$name.finderinfo.txt"
-}
-
-# listing DEVICE FSTYPE NAME: only the listing, read-only.
-listing() {
-  local device=$1 fstype=$2 name=$3
-  mount -t "$fstype" -o ro "$device" /tmp/mnt || return 1
-  record /tmp/mnt "$name"
-  umount /tmp/mnt
 }
 
 if source /job/job.sh; then

@@ -1,23 +1,30 @@
 #!/usr/bin/env python3
 """Writes the Mac-like tree planted into every test image, as a tar.
 
-Usage: make-tree.py LAYOUT TAR ATTRS
+Usage: make-tree.py LAYOUT[+EXTRA...] TAR ATTRS [FLAGS]
 
 LAYOUT is "boot" (a whole startup volume: the malware's fixed paths, the
-application folders, homes), "data" or "system" (the two halves of an APFS
-volume group; not used while no Linux tool can make the group) or
-"boot-casesensitive" (boot, plus names that differ only in case).
+application folders, homes). EXTRA adds "case" (names that differ only in
+case), "compressed" (files whose data is in a com.apple.decmpfs attribute) or
+"hiddenflag" (files hidden by the UF_HIDDEN flag alone, which only APFS has room
+for: on HFS+ the Mac keeps UF_HIDDEN as the FinderInfo invisible bit).
 
 The tar is made here rather than from a folder on disk so that owners, modes
 and times are the Mac's (root:wheel, 501:staff) and the same on every run.
-ATTRS gets one line per item whose FinderInfo the guest must set:
-"HEX32 PATH", the 32 bytes of com.apple.FinderInfo in hex, then the path.
+ATTRS gets one line per extended attribute the guest must set:
+"NAME HEX PATH" (com.apple.FinderInfo for the Finder's flags). FLAGS gets
+one line per item whose BSD flags no Linux driver can set, for a later step:
+"HEX SHA256 SIZE PATH", the flags, the digest and size of a compressed file's
+data once decompressed ("- -" for others), and the path.
 """
 
+import hashlib
 import io
 import plistlib
+import struct
 import sys
 import tarfile
+import zlib
 
 # The day the malware was made public: every item carries it, so reruns give
 # the same bytes.
@@ -27,6 +34,8 @@ ROOT = (0, 0)      # root:wheel
 USER = (501, 20)   # the first user account:staff
 
 INVISIBLE = 0x4000  # kIsInvisible in the Finder flags, FinderInfo bytes 8-9
+UF_COMPRESSED = 0x20
+UF_HIDDEN = 0x8000
 
 
 def finder_info(flags=0, file_type=b"\0\0\0\0", creator=b"\0\0\0\0"):
@@ -41,6 +50,7 @@ class Tree:
     def __init__(self):
         self.entries = {}  # path -> (kind, data, mode, owner)
         self.attrs = []
+        self.flags = []
 
     def _parents(self, path, owner):
         parts = path.split("/")[:-1]
@@ -65,13 +75,30 @@ class Tree:
 
     def invisible(self, path, file_type=b"\0\0\0\0", creator=b"\0\0\0\0"):
         assert path in self.entries, path
-        self.attrs.append((finder_info(INVISIBLE, file_type, creator), path))
+        self.attrs.append(("com.apple.FinderInfo", finder_info(INVISIBLE, file_type, creator),
+                           path))
 
     def finder_info(self, path, flags, file_type=b"\0\0\0\0", creator=b"\0\0\0\0"):
         assert path in self.entries, path
-        self.attrs.append((finder_info(flags, file_type, creator), path))
+        self.attrs.append(("com.apple.FinderInfo", finder_info(flags, file_type, creator), path))
 
-    def write(self, tar_path, attrs_path):
+    def compressed(self, path, data, owner=ROOT, stored=False):
+        """A file as the Mac compresses a small one: no data fork, the data in a
+        com.apple.decmpfs attribute (type 3), zlib-compressed or, when that does
+        not pay, stored after a 0xFF byte."""
+        if isinstance(data, str):
+            data = data.encode()
+        payload = b"\xff" + data if stored else zlib.compress(data, 9)
+        header = struct.pack("<4sIQ", b"fpmc", 3, len(data))
+        self.file(path, b"", owner)
+        self.attrs.append(("com.apple.decmpfs", header + payload, path))
+        self.flags.append((UF_COMPRESSED, path, hashlib.sha256(data).hexdigest(), len(data)))
+
+    def bsd_flags(self, path, flags):
+        assert path in self.entries, path
+        self.flags.append((flags, path, "-", "-"))
+
+    def write(self, tar_path, attrs_path, flags_path=None):
         with tarfile.open(tar_path, "w", format=tarfile.GNU_FORMAT) as tar:
             for path in sorted(self.entries):
                 kind, data, mode, (uid, gid) = self.entries[path]
@@ -91,8 +118,14 @@ class Tree:
                     info.size = len(data)
                     tar.addfile(info, io.BytesIO(data))
         with open(attrs_path, "w") as out:
-            for info, path in self.attrs:
-                out.write(f"{info.hex()} {path}\n")
+            for name, value, path in self.attrs:
+                out.write(f"{name} {value.hex()} {path}\n")
+        if flags_path:
+            with open(flags_path, "w") as out:
+                for flags, path, digest, size in self.flags:
+                    out.write(f"{flags:08x} {digest} {size} {path}\n")
+        elif self.flags:
+            sys.exit("this tree has BSD flags to set: name the file for them")
 
 
 def info_plist(name, identifier, binary=False, **extra):
@@ -238,17 +271,46 @@ def case_tree(tree):
     tree.file("usr/bin/watchproc", executable("watchproc"), mode=0o755)
 
 
+def compressed_tree(tree):
+    # Long enough that zlib pays, as the Mac would then keep it compressed.
+    text = "".join(f"line {n}: the quick brown fox jumps over the lazy dog\n" for n in range(200))
+    tree.compressed("Users/alice/Documents/Compressed.txt", text, USER)
+    tree.compressed("Users/alice/Documents/Stored.txt", "too short to compress\n", USER,
+                    stored=True)
+    # A compressed bundle's executable: a reader must not need the data fork
+    # to know it is there.
+    exe, _ = bundle(tree, "Applications/Compressed.app", "Compressed")
+    tree.compressed(exe, executable("Compressed") * 40)
+
+
+def hidden_flag_tree(tree):
+    tree.file("Users/alice/Documents/Hidden By Flag.txt", "hidden\n", USER)
+    tree.bsd_flags("Users/alice/Documents/Hidden By Flag.txt", UF_HIDDEN)
+    # Sign one with neither a dot name nor the FinderInfo bit: chflags hidden.
+    exe, _ = bundle(tree, "Applications/Flag Hidden.app", "Flag Hidden")
+    tree.file(exe + "_", executable("payload"), mode=0o755)
+    tree.bsd_flags(exe, UF_HIDDEN)
+    tree.bsd_flags(exe + "_", UF_HIDDEN)
+
+
 def main():
     layout, tar_path, attrs_path = sys.argv[1:4]
+    flags_path = sys.argv[4] if len(sys.argv) > 4 else None
+    base, *extras = layout.split("+")
     tree = Tree()
-    if layout == "boot":
-        boot_tree(tree)
-    elif layout == "boot-casesensitive":
-        boot_tree(tree)
-        case_tree(tree)
-    else:
-        sys.exit(f"unknown layout {layout}")
-    tree.write(tar_path, attrs_path)
+    if base != "boot":
+        sys.exit(f"unknown layout {base}")
+    boot_tree(tree)
+    for extra in extras:
+        if extra == "case":
+            case_tree(tree)
+        elif extra == "compressed":
+            compressed_tree(tree)
+        elif extra == "hiddenflag":
+            hidden_flag_tree(tree)
+        else:
+            sys.exit(f"unknown extra {extra}")
+    tree.write(tar_path, attrs_path, flags_path)
 
 
 if __name__ == "__main__":

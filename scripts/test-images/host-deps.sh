@@ -4,7 +4,7 @@
 # machine's sources, for bookworm only.
 host_packages=(
   qemu-system-x86 qemu-utils mmdebstrap busybox-static cpio
-  apfsprogs hfsprogs sleuthkit ewf-tools gdisk parted
+  apfsprogs hfsprogs sleuthkit ewf-tools gdisk parted dosfstools
   libplist-utils python3 xz-utils attr
 )
 

@@ -11,26 +11,24 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 #include <streambuf>
+#include <string>
+#include <vector>
 
 namespace {
 
-struct CommandRun {
-    int exitStatus;
-    std::string standardOutput;
-    std::string standardError;
-};
-
 CommandLine parsed(const std::vector<std::string>& arguments)
 {
-    const CommandLine::Parsed parsed = CommandLine::parse(arguments);
-    if (!parsed.commandLine) {
-        throw std::invalid_argument(parsed.error);
+    const CommandLine::Parsed result = CommandLine::parse(arguments);
+    if (!result.commandLine) {
+        throw std::invalid_argument(result.error);
     }
-    return *parsed.commandLine;
+    return *result.commandLine;
 }
 
-CommandRun scan(const std::vector<std::string>& arguments)
+// The scan command run on strings, its outcome as a program's would be.
+ProgramRun scan(const std::vector<std::string>& arguments)
 {
     std::ostringstream out;
     std::ostringstream err;
@@ -93,7 +91,7 @@ TEST(Commands, PrintsEachJsonShapeTheHelpDocuments)
          0},
     };
     for (const Case& c : cases) {
-        const CommandRun run = scan(c.arguments);
+        const ProgramRun run = scan(c.arguments);
         EXPECT_EQ(run.standardOutput, c.output) << testing::PrintToString(c.arguments);
         EXPECT_EQ(run.exitStatus, c.exitStatus) << testing::PrintToString(c.arguments);
     }
@@ -109,12 +107,12 @@ TEST(Commands, TextSaysNothingOfACleanVolumeAndWhyAVolumeCouldNotBeExamined)
     for (const auto& arguments :
          {std::vector<std::string>{"scan", "--root", clean.root()},
           std::vector<std::string>{"scan", "--remove", "--root", clean.root()}}) {
-        const CommandRun run = scan(arguments);
+        const ProgramRun run = scan(arguments);
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.standardOutput, "");
         EXPECT_EQ(run.standardError, "");
     }
-    const CommandRun missing = scan({"scan", "--json", "--root", clean.path("/missing")});
+    const ProgramRun missing = scan({"scan", "--json", "--root", clean.path("/missing")});
     EXPECT_EQ(missing.exitStatus, 2);
     EXPECT_EQ(missing.standardOutput, "");
     EXPECT_EQ(missing.standardError,
@@ -129,7 +127,7 @@ TEST(Commands, ScansThisMachineAndReportsACleanRemovalAsNoFindings)
     EXPECT_EQ(scan({"scan", "--json", "--remove"}).standardOutput, "{\"findings\":[]}\n");
     EXPECT_EQ(scan({"scan", "--json", "--remove"}).exitStatus, 0);
     InfectedBundle::plant(machine, game);
-    const CommandRun run = scan({"scan", "--json"});
+    const ProgramRun run = scan({"scan", "--json"});
     EXPECT_EQ(run.exitStatus, 1) << run.standardError;
     EXPECT_EQ(run.standardOutput, "{\"apps\":[\"" + game + "\"]}\n");
 }

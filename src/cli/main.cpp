@@ -2,7 +2,6 @@
 // and the removal of what it finds, on this machine or on such a volume.
 
 #include "WireLurkerScan/HXAllApplications.h"
-#include "WireLurkerScan/HXFindingCheck.h"
 #include "WireLurkerScan/HXRemovalPass.h"
 #include "WireLurkerScan/HXVolumeRemoval.h"
 #include "WireLurkerScan/HXWireLurkerScan.h"
@@ -274,9 +273,8 @@ int runScan(const CommandLine& commandLine)
 // helper's own checks. The exit code is the report.
 int runRemoveFromVolume(const CommandLine& commandLine)
 {
-    HXFindingCheck findings;
-    const auto checked =
-        HXVolumeRemoval::removeChecked(commandLine.roots.front(), commandLine.finding, findings);
+    const auto checked = HXVolumeRemoval::removeChecked(
+        commandLine.roots.front(), commandLine.finding, HXVolumeRemoval::whyNoFinding);
     if (!checked.removal) {
         std::cerr << "wirelurker-cli: --root " << commandLine.roots.front() << ", "
                   << commandLine.finding << ": " << checked.whyRefused << '\n';

@@ -5,20 +5,25 @@
 #include "ChildProcess.h"
 #include "privileged/HelperProtocol.h"
 #include "support/InfectedBundle.h"
+#include "support/MountedVolume.h"
 #include "support/PrivateMounts.h"
 #include "support/TempTree.h"
+#include "support/TestFinderInfo.h"
 #include "support/TestPlists.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 using HelperProtocol::refused;
 using Removal = platform::FileSystem::Removal;
@@ -162,9 +167,12 @@ TEST(Helper, TakesAKillAtTheLimitOfStringsAndEndsPastIt)
 // nothing else, and never a volume that is a link. A scan of every
 // application reports an infected bundle wherever it lies, but on the
 // volume's other disks.
-TEST(Helper, DeletesOnlyFindingsOfTheVolumeItIsGiven)
+TEST(Helper, RemovesOnlyFindingsOfTheVolumeItIsGiven)
 {
-    TempTree mac;
+    MountedVolume mac;
+    if (!mac.mounted()) {
+        GTEST_SKIP() << "needs root for a volume of its own";
+    }
     TempTree outside;
     outside.makeDirectory("/linked");
     mac.writeFile("/usr/bin/globalupdate");
@@ -242,4 +250,56 @@ TEST(Helper, OnThisMachineTakesTheListedPathsTheCallersHomeAndProcessesRunningFr
         GTEST_SKIP() << "needs root for a private mount namespace";
     }
     EXPECT_TRUE(*result);
+}
+
+// Asked for a plain user (pkexec names nobody), root takes only what that
+// user's own scan reports, and no bundle the user could have dressed up
+// himself: here a bundle of root's whose resources folder the user may
+// write, made to look infected by two hidden files and their AppleDouble
+// files. Nor is any file system of this machine a volume to remove from:
+// not its root, nor a folder of it bound elsewhere.
+TEST(Helper, ForAPlainUserTakesNoBundleHeCouldHaveDressedUpNorAFileSystemOfThisMachine)
+{
+    MountedVolume mac;
+    if (!mac.mounted()) {
+        GTEST_SKIP() << "needs root for a volume of its own and a plain user";
+    }
+    InfectedBundle::plant(mac, "/Applications/Game.app");
+    InfectedBundle::plantClean(mac, "/Applications/Tool.app");
+    mac.writeFile("/Applications/Tool.app/Contents/MacOS/libkeep.dylib", "root's");
+    mac.chmod("/Applications/Tool.app/Contents/Resources", 0777);
+    TempTree machine;
+    InfectedBundle::plantClean(machine, "/opt/Tool.app");
+    machine.chmod("/opt/Tool.app/Contents/Resources", 0777);
+    machine.chmod("/", 0755);
+    TempTree bound;
+    ASSERT_TRUE(bindMount(machine.root(), bound.root()));
+    const auto dressUp = [](const std::string& resources) {
+        return asUnprivilegedUser([&] {
+            for (const std::string name : {"start.sh", "FontMap1.cfg"}) {
+                std::ofstream(resources + "/" + name) << "";
+                std::ofstream(resources + "/._" + name)
+                    << TestFinderInfo::appleDouble(TestFinderInfo::record(true));
+            }
+            return std::filesystem::exists(resources + "/._FontMap1.cfg");
+        });
+    };
+    ASSERT_TRUE(dressUp(mac.path("/Applications/Tool.app/Contents/Resources")));
+    ASSERT_TRUE(dressUp(machine.path("/opt/Tool.app/Contents/Resources")));
+
+    HelperRun helper({"PKEXEC_UID=65534"});
+    ASSERT_TRUE(helper.ready());
+    const auto remove = [&](const std::string& volume, const std::string& path) {
+        return helper.ask({"remove-from-volume", volume, path});
+    };
+    EXPECT_EQ(remove(mac.root(), "/Applications/Tool.app"), refused);
+    EXPECT_EQ(remove("/", machine.path("/opt/Tool.app")), refused);
+    EXPECT_EQ(remove(bound.root(), "/opt/Tool.app"), refused);
+    EXPECT_EQ(remove(mac.root(), "/Applications/Game.app"), code(Removal::Removed));
+    EXPECT_EQ(helper.exitCode(), 0);
+    umount2(bound.root().c_str(), MNT_DETACH);
+
+    EXPECT_TRUE(mac.exists("/Applications/Tool.app/Contents/MacOS/libkeep.dylib"));
+    EXPECT_TRUE(machine.exists("/opt/Tool.app/Contents/MacOS/Game"));
+    EXPECT_FALSE(mac.exists("/Applications/Game.app"));
 }

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,25 +56,34 @@ bool readMore(std::string& buffer)
     }
 }
 
-// "~" stands for the home of the user who asked, as pkexec names him, not for
-// root's: HOME is what the file system's tilde expansion takes. Started by
-// root directly, the caller is root and his environment stands.
-bool takeTheCallersHome()
+// The user who asked, as pkexec names him; started by root directly, the
+// caller is root. None when the name is no user's number.
+std::optional<uid_t> callerOf(const char* named)
 {
-    const char* caller = std::getenv("PKEXEC_UID");
-    if (!caller) {
-        return true;
+    if (!named) {
+        return ::getuid();
     }
-    const std::string_view text(caller);
+    const std::string_view text(named);
     uid_t uid = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), uid);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return false;
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return uid;
+}
+
+// "~" stands for the home of the user who asked, not for root's: HOME is what
+// the file system's tilde expansion takes. Started by root directly, the
+// caller is root and his environment stands.
+bool takeTheHomeOf(uid_t caller)
+{
+    if (!std::getenv("PKEXEC_UID")) {
+        return true;
     }
     std::string buffer(16384, '\0');
     passwd entry{};
     passwd* found = nullptr;
-    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+    if (getpwuid_r(caller, &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
         !found->pw_dir || found->pw_dir[0] != '/') {
         return false;
     }
@@ -96,14 +106,15 @@ int main()
     ::signal(SIGPIPE, SIG_IGN);
 
     platform::SystemLog& log = platform::SystemLog::machine();
-    if (!takeTheCallersHome()) {
+    const std::optional<uid_t> caller = callerOf(std::getenv("PKEXEC_UID"));
+    if (!caller || !takeTheHomeOf(*caller)) {
         log.log("refused to start: the calling user has no home");
         return noCaller;
     }
     if (!writeAll(STDOUT_FILENO, HelperProtocol::readyToken)) {
         return cannotAnswer;
     }
-    HelperRequests requests(log);
+    HelperRequests requests(log, *caller);
     std::string buffer;
     for (;;) {
         const HelperProtocol::Decoded decoded = HelperProtocol::decodeRequest(buffer);

@@ -40,7 +40,7 @@ bool writeAll(int fd, std::string_view bytes)
 }
 
 // Reads more of the input; false at its end or on an error.
-bool readMore(std::string& buffer)
+bool readMore(HelperProtocol::RequestReader& reader)
 {
     char chunk[4096];
     for (;;) {
@@ -51,7 +51,7 @@ bool readMore(std::string& buffer)
         if (got <= 0) {
             return false;
         }
-        buffer.append(chunk, static_cast<std::size_t>(got));
+        reader.add(std::string_view(chunk, static_cast<std::size_t>(got)));
         return true;
     }
 }
@@ -115,19 +115,18 @@ int main()
         return cannotAnswer;
     }
     HelperRequests requests(log, *caller);
-    std::string buffer;
+    HelperProtocol::RequestReader reader;
     for (;;) {
-        const HelperProtocol::Decoded decoded = HelperProtocol::decodeRequest(buffer);
+        const HelperProtocol::Decoded decoded = reader.next();
         if (decoded.state == HelperProtocol::Decoded::State::Invalid) {
             return badRequest;
         }
         if (decoded.state == HelperProtocol::Decoded::State::NeedMore) {
-            if (!readMore(buffer)) {
-                return buffer.empty() ? inputClosed : badRequest;
+            if (!readMore(reader)) {
+                return reader.empty() ? inputClosed : badRequest;
             }
             continue;
         }
-        buffer.erase(0, decoded.consumed);
         const auto request = HelperProtocol::requestOf(decoded.words);
         std::int32_t reply = HelperProtocol::refused;
         if (request) {

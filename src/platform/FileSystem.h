@@ -31,7 +31,7 @@ public:
         HoldsMount,   // the item is, or holds, another mount: that mount is left
         Changed,      // a folder on the way is no folder any more, or the item
                       // changed while it was being removed
-        NotPermitted, // the user may not delete (all of) it: EACCES or EPERM
+        NotPermitted, // the user may not remove (all of) it: EACCES or EPERM
         Failed,       // any other error: a read-only file system, an I/O error
     };
     struct DirectoryEntry {
@@ -87,8 +87,8 @@ public:
     // write, or a folder on the way to it is one where he could replace it
     // (one he may write, unless it is sticky and the next step is not his).
     // Also true for what cannot be told: a link or ".." on the way, a tree
-    // too deep or too large to look through. The user is the process's real
-    // user; root could change anything.
+    // too deep or too large to look through, a folder he may not read. The user is the process's
+    // real user; root could change anything.
     virtual bool userCouldAlter(const std::string& path) const = 0;
     // Every application bundle of the file system, from its root down, found
     // the way BundleWalk says: no link followed, no other mount entered.

@@ -3,7 +3,6 @@
 #include "WireLurkerScan/HXProcessSweep.h"
 #include "WireLurkerScan/HXRemovalPass.h"
 #include "WireLurkerScan/HXVolumeRemoval.h"
-#include "platform/Bundle.h"
 #include "platform/FileSystem.h"
 #include "platform/LaunchServices.h"
 #include "platform/PathString.h"
@@ -30,7 +29,6 @@ enum Verdict : char {
     application = 'a',      // a bundle the signs make a finding, none of it the caller's
     noFinding = 'n',        // nothing the caller's scan reports
     partlyTheCallers = 'p', // a bundle the caller could have dressed up himself
-    signsOutside = 'o',     // a bundle whose executable lies outside it
 };
 
 // Control characters would let a request forge lines of the log.
@@ -48,21 +46,10 @@ std::string printable(const std::vector<std::string>& words)
 
 std::string reasonOf(char verdict, const FileSystem& fileSystem)
 {
-    switch (verdict) {
-    case partlyTheCallers:
+    if (verdict == partlyTheCallers) {
         return "a bundle partly the caller's: root takes no more of it than he could";
-    case signsOutside:
-        return "a bundle whose executable lies outside it";
-    default:
-        return fileSystem.isVolume() ? "not a finding of the volume" : "not a finding";
     }
-}
-
-bool executableLiesOutside(const FileSystem& fileSystem, const std::string& bundle)
-{
-    const auto opened = platform::Bundle::bundleWithPath(fileSystem, bundle);
-    const auto& executable = opened ? opened->executablePath() : std::nullopt;
-    return executable && !HXProcessSweep::liesUnder(*executable, bundle);
+    return fileSystem.isVolume() ? "not a finding of the volume" : "not a finding";
 }
 
 } // namespace
@@ -125,8 +112,6 @@ HelperRequests::whyNotTaken(const FileSystem& fileSystem, const std::vector<std:
                 out += noFinding;
             } else if (kind == HXFindingCheck::Kind::Listed) {
                 out += listed;
-            } else if (caller_ != 0 && executableLiesOutside(fileSystem, path)) {
-                out += signsOutside;
             } else if (caller_ != 0 && fileSystem.userCouldAlter(path)) {
                 out += partlyTheCallers;
             } else {

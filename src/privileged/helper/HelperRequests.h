@@ -21,7 +21,8 @@ class SystemLog;
 // system by the caller reports it (HXFindingCheck, run as the caller), and an
 // application bundle only when none of it is the caller's to change
 // (FileSystem::userCouldAlter), so that root never takes more than the caller
-// could take himself where the signs alone make the finding. A launch daemon
+// could take himself where the signs alone make the finding. (The signs are
+// all read inside the bundle: Bundle confines the executable beneath it.) A launch daemon
 // is unloaded only when it is one of the malware's listed files; a path is
 // removed in one confined walk (FileSystem::remove), from this machine or
 // from a volume root may remove from (FileSystem::mountedVolumeAt); a process

@@ -163,10 +163,10 @@ TEST(Helper, TakesAKillAtTheLimitOfStringsAndEndsPastIt)
     EXPECT_EQ(helper.exitCode(), 2);
 }
 
-// On a volume the helper takes what a scan of that volume would report, and
-// nothing else, and never a volume that is a link. A scan of every
-// application reports an infected bundle wherever it lies, but on the
-// volume's other disks.
+// On a volume (a tmpfs of the test's own) the helper takes what a scan of
+// that volume would report, and nothing else, and never a volume that is a
+// link. A scan of every application reports an infected bundle wherever it
+// lies, but on the volume's other disks.
 TEST(Helper, RemovesOnlyFindingsOfTheVolumeItIsGiven)
 {
     MountedVolume mac;

@@ -27,6 +27,7 @@ namespace {
 enum Verdict : char {
     listed = 'l',           // a finding by its place
     application = 'a',      // a bundle the signs make a finding, none of it the caller's
+    takenBefore = 't',      // a bundle of this machine root took: a finding still
     noFinding = 'n',        // nothing the caller's scan reports
     partlyTheCallers = 'p', // a bundle the caller could have dressed up himself
 };
@@ -98,21 +99,26 @@ std::vector<std::optional<std::string>>
 HelperRequests::whyNotTaken(const FileSystem& fileSystem, const std::vector<std::string>& paths)
 {
     const bool onThisMachine = !fileSystem.isVolume();
-    const auto takenBefore = [&](const std::string& path) {
+    // Removed, it shows no signs any more; the processes that ran from it
+    // may still be killed.
+    const auto wasTaken = [&](const std::string& path) {
         return onThisMachine && std::find(taken_.begin(), taken_.end(),
                                           PathString::withoutTrailingSlashes(path)) != taken_.end();
     };
     const auto verdicts = AsTheCaller::run(caller_, [&] {
         std::string out;
         for (const std::string& path : paths) {
-            const HXFindingCheck::Kind kind = takenBefore(path)
-                                                  ? HXFindingCheck::Kind::Listed
-                                                  : findings_.kindOf(fileSystem, path);
+            if (wasTaken(path)) {
+                out += takenBefore;
+                continue;
+            }
+            const HXFindingCheck::Kind kind = findings_.kindOf(fileSystem, path);
             if (kind == HXFindingCheck::Kind::None) {
                 out += noFinding;
             } else if (kind == HXFindingCheck::Kind::Listed) {
                 out += listed;
             } else if (caller_ != 0 && fileSystem.userCouldAlter(path)) {
+                // (Root asking for himself could take it all himself.)
                 out += partlyTheCallers;
             } else {
                 out += application;
@@ -123,7 +129,7 @@ HelperRequests::whyNotTaken(const FileSystem& fileSystem, const std::vector<std:
     std::vector<std::optional<std::string>> why;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const char verdict = verdicts && verdicts->size() == paths.size() ? (*verdicts)[i] : 0;
-        if (verdict == listed || verdict == application) {
+        if (verdict == listed || verdict == application || verdict == takenBefore) {
             if (verdict == application && onThisMachine) {
                 taken_.emplace_back(PathString::withoutTrailingSlashes(paths[i]));
             }

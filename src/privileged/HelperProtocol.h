@@ -35,8 +35,8 @@
 //    the end of its input (exit 0): the removal is over.
 //
 // The helper trusts nothing in a request: it takes PATH, ROOT and FINDING
-// only after checking them again itself (see HelperRequests). Parsing works on bytes
-// already read so that it can be tested, and fuzzed, on strings.
+// only after checking them again itself (see HelperRequests). Parsing works
+// on bytes already read so that it can be tested, and fuzzed, on strings.
 namespace HelperProtocol {
 
 inline constexpr std::string_view readyToken = "WLH2";
@@ -81,9 +81,9 @@ struct Decoded {
 Decoded decodeRequest(std::string_view bytes);
 
 // The helper's reading of its input as it arrives, deciding as decodeRequest
-// does. Each byte is looked at once, whatever pieces the input comes in: a
-// request of a mebibyte read 4 KiB at a time is not decoded from its start
-// again after every read.
+// does. Each byte is checked once as it comes and copied once its request is
+// whole, whatever pieces the input comes in: a request of a mebibyte read
+// 4 KiB at a time is not decoded from its start again after every read.
 class RequestReader {
 public:
     void add(std::string_view bytes) { buffer_.append(bytes); }

@@ -4,7 +4,6 @@
 #include "WireLurkerScan/HXWireLurkerTraces.h"
 #include "platform/FileSystem.h"
 #include "platform/PathString.h"
-#include "platform/Service.h"
 
 #include <algorithm>
 
@@ -37,9 +36,13 @@ bool HXFindingCheck::isListedLaunchDaemon(std::string_view path)
                        });
 }
 
-bool HXFindingCheck::isListed(std::string_view path)
+HXFindingCheck::HXFindingCheck(platform::CopyAllApplicationURLsFunction registry)
+    : registry_(registry)
 {
-    const platform::FileSystem& fileSystem = platform::Service<platform::FileSystem>::current();
+}
+
+bool HXFindingCheck::isListed(const platform::FileSystem& fileSystem, std::string_view path)
+{
     const auto listedIn = [&](const auto& list) {
         return std::any_of(list.begin(), list.end(), [&](std::string_view entry) {
             return contains(fileSystem.expandTilde(std::string(entry)), path);
@@ -49,45 +52,40 @@ bool HXFindingCheck::isListed(std::string_view path)
            listedIn(HXWireLurkerScan::suspiciousPaths) || listedIn(HXWireLurkerTraces::paths);
 }
 
-bool HXFindingCheck::isFinding(const std::string& path, const std::string& key)
+HXFindingCheck::Kind HXFindingCheck::kindOf(const platform::FileSystem& fileSystem,
+                                            const std::string& path)
 {
     if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) {
-        return false;
+        return Kind::None;
     }
-    return isListed(path) || isInfectedApplication(path, key);
+    if (isListed(fileSystem, path)) {
+        return Kind::Listed;
+    }
+    return isInfectedApplication(fileSystem, path) ? Kind::Application : Kind::None;
 }
 
-bool HXFindingCheck::isInfectedApplication(const std::string& path, const std::string& key)
+bool HXFindingCheck::isInfectedApplication(const platform::FileSystem& fileSystem,
+                                           const std::string& path)
 {
     const std::string bundle(PathString::withoutTrailingSlashes(path));
     if (!PathString::hasSuffix(bundle, bundleSuffix)) {
         return false;
     }
-    std::vector<std::string>& infected = infected_[key];
-    if (contains(infected, bundle)) {
-        return true;
-    }
-    if (!couldBeScanned(bundle, key) || !HXWireLurkerScan::isInfected(bundle)) {
-        return false;
-    }
-    infected.push_back(bundle);
-    return true;
+    return couldBeScanned(fileSystem, bundle) && HXWireLurkerScan::isInfected(fileSystem, bundle);
 }
 
 // On a Mac volume a scan of every application (--all-apps) reports a bundle
 // wherever it lies, but on the volume's other disks; on this machine a scan
 // reports the registry's.
-bool HXFindingCheck::couldBeScanned(const std::string& bundle, const std::string& key)
+bool HXFindingCheck::couldBeScanned(const platform::FileSystem& fileSystem,
+                                    const std::string& bundle)
 {
-    if (platform::Service<platform::FileSystem>::current().isVolume()) {
+    if (fileSystem.isVolume()) {
         return !PathString::hasPrefix(bundle, HXWireLurkerScan::otherVolumesPrefix);
     }
-    auto registry = registries_.find(key);
-    if (registry == registries_.end()) {
-        registry =
-            registries_
-                .emplace(key, HXWireLurkerScan::appPaths().value_or(std::vector<std::string>()))
-                .first;
+    if (!registered_) {
+        registered_ =
+            HXWireLurkerScan::appPathsFrom(registry_).value_or(std::vector<std::string>());
     }
-    return contains(registry->second, bundle);
+    return contains(*registered_, bundle);
 }

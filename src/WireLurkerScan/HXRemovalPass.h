@@ -12,9 +12,8 @@
 // The removal of a scan's findings from this machine, path by path: a
 // launch-daemon property list is unloaded, every finding is removed in one
 // confined walk (FileSystem::remove), and a finding the user may not remove
-// goes to the helper, which removes it the same confined way. Then
-// the process sweep, with the helper for the processes the user may
-// not kill. A refused authorization stops the pass at once.
+// goes to the helper, which removes it the same confined way. Then the
+// process sweep, with the helper for the processes the user may not kill. A refused authorization stops the pass at once.
 //
 // No administrator dialog is needed, and none is shown, for a finding that is
 // already gone, where the system has no launch control (Linux has none: the
@@ -59,8 +58,8 @@ public:
     static constexpr const char* launchControl = "/bin/launchctl";
 
     // Runs the pass over the file system, launchers, process table and log in
-    // effect, and ends the helper's part when it ends. Offline removal
-    // from a Mac volume is HXVolumeRemoval's: here
-    // nothing is touched and the outcome says Unsupported.
+    // effect, and ends the helper's part when it ends. Offline removal from a
+    // Mac volume is HXVolumeRemoval's: here nothing is touched and the
+    // outcome says Unsupported.
     static Outcome run(const ScanResult* results);
 };

@@ -30,20 +30,29 @@ HXVolumeRemoval::Outcome HXVolumeRemoval::run(const ScanResult& results,
 // not the caller's.
 HXVolumeRemoval::CheckedRemoval HXVolumeRemoval::removeChecked(const std::string& volume,
                                                                const std::string& path,
-                                                               HXFindingCheck& findings)
+                                                               const Judge& whyNotRemoved)
 {
     using platform::FileSystem;
     if (volume.empty() || volume.front() != '/') {
         return {std::nullopt, "the volume is no absolute path"};
     }
     std::string whyNot;
-    const auto rooted = FileSystem::volumeAt(volume, whyNot, FileSystem::RootLink::Refuse);
-    if (!rooted) {
+    const auto mounted = FileSystem::mountedVolumeAt(volume, whyNot);
+    if (!mounted) {
         return {std::nullopt, "the volume: " + whyNot};
     }
-    const platform::Service<FileSystem>::Scoped onTheVolume(*rooted);
-    if (!findings.isFinding(path, volume)) {
-        return {std::nullopt, "not a finding of the volume"};
+    if (const auto why = whyNotRemoved(*mounted, path)) {
+        return {std::nullopt, *why};
     }
-    return {rooted->remove(path), {}};
+    return {mounted->remove(path), {}};
+}
+
+std::optional<std::string> HXVolumeRemoval::whyNoFinding(const platform::FileSystem& volume,
+                                                         const std::string& path)
+{
+    HXFindingCheck findings;
+    if (!findings.isFinding(volume, path)) {
+        return "not a finding of the volume";
+    }
+    return std::nullopt;
 }

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-class HXFindingCheck;
-
 // The removal of a scan's findings from a Mac volume examined offline. Nothing
 // on the volume runs here, so there is nothing to unload and no process to
 // kill: each finding is removed inside the volume, following no link, and the
@@ -40,13 +38,20 @@ public:
     static Outcome run(const ScanResult& results, const PrivilegedRemoval& privileged);
 
     // One finding removed with an administrator's rights, by the helper or by
-    // hand: only a finding (judged by findings) of the volume whose root
-    // directory is volume, an absolute path that is not itself a link; looked
-    // up and removed inside it, confined. Anything else is refused, with why.
+    // hand: only from a volume root may remove from (FileSystem::mountedVolumeAt,
+    // given as an absolute path) and only what the judge takes, looked up and
+    // removed inside it, confined. Anything else is refused, with why.
     struct CheckedRemoval {
         std::optional<Removal> removal; // none: refused
         std::string whyRefused;
     };
+    // Why the path is not to go from the volume, or none when it is.
+    using Judge = std::function<std::optional<std::string>(const platform::FileSystem& volume,
+                                                           const std::string& path)>;
     static CheckedRemoval removeChecked(const std::string& volume, const std::string& path,
-                                        HXFindingCheck& findings);
+                                        const Judge& whyNotRemoved);
+    // The judge of a removal by hand: a finding of the volume (HXFindingCheck),
+    // as the one who runs it sees it.
+    static std::optional<std::string> whyNoFinding(const platform::FileSystem& volume,
+                                                   const std::string& path);
 };

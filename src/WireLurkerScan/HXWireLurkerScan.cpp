@@ -1,59 +1,21 @@
 #include "WireLurkerScan/HXWireLurkerScan.h"
 
 #include "WireLurkerScan/HXRemovalPass.h"
-#include "platform/Bundle.h"
 #include "platform/FileSystem.h"
-#include "platform/PathString.h"
 #include "platform/Service.h"
 #include "platform/Sleeper.h"
 #include "platform/SystemLog.h"
 
 #include <dlfcn.h>
 
-#include <memory>
 #include <mutex>
 
 using platform::FileSystem;
 using platform::Service;
-namespace PathString = platform::PathString;
 
 platform::CopyAllApplicationURLsFunction HXCopyAllApplicationURLs = nullptr;
 
-const std::array<std::string_view, 20> HXWireLurkerScan::maliciousPaths = {
-    "/Users/Shared/FontMap1.cfg",
-    "/Users/Shared/start.sh",
-    "/usr/local/machook/",
-    "/Users/Shared/run.sh",
-    "/Library/LaunchDaemons/com.apple.machook_damon.plist",
-    "/Library/LaunchDaemons/com.apple.globalupdate.plist",
-    "/usr/bin/globalupdate",
-    "/usr/bin/WatchProc",
-    "/usr/bin/itunesupdate",
-    "/Library/LaunchDaemons/com.apple.watchproc.plist",
-    "/Library/LaunchDaemons/com.apple.itunesupdate.plist",
-    "/System/Library/LaunchDaemons/com.apple.appstore.plughelper.plist",
-    "/System/Library/LaunchDaemons/com.apple.MailServiceAgentHelper.plist",
-    "/System/Library/LaunchDaemons/com.apple.systemkeychain-helper.plist",
-    "/System/Library/LaunchDaemons/com.apple.periodic-dd-mm-yy.plist",
-    "/usr/bin/com.apple.MailServiceAgentHelper",
-    "/usr/bin/com.apple.appstore.PluginHelper",
-    "/usr/bin/periodicdate",
-    "/usr/bin/systemkeychain-helper",
-    "/usr/bin/stty5.11.pl",
-};
-
-const std::array<std::string_view, 4> HXWireLurkerScan::suspiciousPaths = {
-    "/etc/manpath.d/",
-    "/usr/local/ipcc/",
-    "~/Library/Caches/com.maiyadi.appinstaller/",
-    "~/Library/Saved Application State/com.maiyadi.appinstaller.savedState/",
-};
-
 namespace {
-
-struct URLArrayDeleter {
-    void operator()(platform::ApplicationURLArray* array) const { delete array; }
-};
 
 void report(const ProgressHandler& handler, double fraction, std::string_view stage)
 {
@@ -108,46 +70,6 @@ std::optional<std::vector<std::string>> HXWireLurkerScan::appPaths()
     return appPathsFrom(HXCopyAllApplicationURLs);
 }
 
-std::optional<std::vector<std::string>>
-HXWireLurkerScan::appPathsFrom(platform::CopyAllApplicationURLsFunction copyAllApplicationURLs)
-{
-    if (!copyAllApplicationURLs) {
-        return std::nullopt;
-    }
-    platform::ApplicationURLArray* handedOver = nullptr;
-    copyAllApplicationURLs(&handedOver);
-    const std::unique_ptr<platform::ApplicationURLArray, URLArrayDeleter> array(handedOver);
-    if (!array) {
-        return std::nullopt;
-    }
-    std::vector<std::string> paths;
-    for (std::size_t index = 0; index < array->urls.size(); ++index) {
-        const auto escaped = platform::copyPath(array->urls[index]);
-        std::string path =
-            escaped ? platform::replacingPercentEscapes(*escaped).value_or("") : std::string();
-        if (!fileVaild(path)) {
-            continue;
-        }
-        while (!path.empty() && path.back() == '/') {
-            path.pop_back();
-        }
-        paths.push_back(std::move(path));
-    }
-    return paths;
-}
-
-bool HXWireLurkerScan::fileVaild(const std::string& path)
-{
-    return Service<FileSystem>::current().exists(path) &&
-           !PathString::hasPrefix(path, otherVolumesPrefix);
-}
-
-bool HXWireLurkerScan::fileHidden(const std::string& path)
-{
-    const FileSystem& fileSystem = Service<FileSystem>::current();
-    return fileSystem.exists(path) && fileSystem.isInvisible(path);
-}
-
 std::vector<std::string> HXWireLurkerScan::scanApp()
 {
     std::vector<std::string> infected;
@@ -164,34 +86,6 @@ std::vector<std::string> HXWireLurkerScan::scanApp()
         }
     }
     return infected;
-}
-
-// The three signs, in order; the first that holds ends the test. A missing
-// resources directory or executable makes every test on it false.
-bool HXWireLurkerScan::isInfected(const std::string& applicationPath)
-{
-    const FileSystem& fileSystem = Service<FileSystem>::current();
-    const FileSystem::LookupScope oneApplication(fileSystem);
-    const auto bundle = platform::Bundle::bundleWithPath(applicationPath);
-    if (!bundle) {
-        return false;
-    }
-    const std::optional<std::string>& resources = bundle->resourcePath();
-    const std::optional<std::string>& executable = bundle->executablePath();
-    const auto inResources = [&](std::string_view name) {
-        return resources ? PathString::appendingPathComponent(*resources, name) : std::string();
-    };
-
-    if (executable && fileHidden(*executable) && fileHidden(*executable + "_")) {
-        return true;
-    }
-    if (resources && fileHidden(inResources("start.sh")) &&
-        fileHidden(inResources("FontMap1.cfg"))) {
-        return true;
-    }
-    return resources && executable && fileSystem.exists(inResources("infoplistab")) &&
-           fileSystem.exists(PathString::appendingPathComponent(
-               PathString::deletingLastPathComponent(*executable), "appinstaller"));
 }
 
 bool HXWireLurkerScan::cleanFiles(const ScanResult* results)

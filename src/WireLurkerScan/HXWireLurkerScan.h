@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class FileSystem;
+}
+
 // The process-wide reference to the application registry function: null until
 // the one-time lookup has run, and null for good when it found nothing.
 extern platform::CopyAllApplicationURLsFunction HXCopyAllApplicationURLs;
@@ -42,8 +46,12 @@ public:
     static bool fileVaild(const std::string& path);
     // Something exists at the path and the user's file browser hides it.
     static bool fileHidden(const std::string& path);
-    // Whether the application bundle shows one of the three signs.
+    static bool fileHidden(const platform::FileSystem& fileSystem, const std::string& path);
+    // Whether the application bundle shows one of the three signs, on the
+    // file system in effect or on the one given.
     static bool isInfected(const std::string& applicationPath);
+    static bool isInfected(const platform::FileSystem& fileSystem,
+                           const std::string& applicationPath);
 
     // Removes every finding of a scan (results may be null: nothing found yet)
     // and kills the processes that run from them (HXRemovalPass); false when

@@ -115,10 +115,10 @@ known by, and the applications it has infected.
                an iPhone); they are reported in a fourth category, traces
   --remove     after the scan, remove what it found.
                On this machine: unload the launch daemons (where the system has
-               launch control; Linux has none), delete every finding and kill
+               launch control; Linux has none), remove every finding and kill
                every process that runs from one. A link found at a finding is
                removed itself; what it points to is left alone.
-               With --root: delete every finding inside the volume; nothing is
+               With --root: remove every finding inside the volume; nothing is
                unloaded or killed, since nothing there runs. With several,
                each volume's findings are removed after its scan and before
                the next volume is scanned, and administrator rights are asked
@@ -130,7 +130,10 @@ known by, and the applications it has infected.
                refused, and one whose folders changed since the scan is left
                with that reason. Administrator rights are asked for (the
                system's own dialog) only where the removal needs them, at most
-               once a removal.
+               once a removal. With them, a volume's findings are removed only
+               when DIR is the root of a mount of none of this machine's own
+               file systems, and a bundle only when none of it is the user's
+               to change; what root will not take is left refused.
   --json       print one JSON object instead: each category found, in scan
                order, with the array of its paths; with --remove, an object
                {"findings": [...]} with, for each finding, its "category", its

@@ -1,7 +1,6 @@
 #include "cli/Commands.h"
 
 #include "WireLurkerScan/HXAllApplications.h"
-#include "WireLurkerScan/HXFindingCheck.h"
 #include "WireLurkerScan/HXRemovalPass.h"
 #include "WireLurkerScan/HXVolumeRemoval.h"
 #include "WireLurkerScan/HXWireLurkerScan.h"
@@ -302,9 +301,8 @@ int scan(const CommandLine& commandLine, const Streams& streams)
 
 int removeFromVolume(const CommandLine& commandLine, const Streams& streams)
 {
-    HXFindingCheck findings;
-    const auto checked =
-        HXVolumeRemoval::removeChecked(commandLine.roots.front(), commandLine.finding, findings);
+    const auto checked = HXVolumeRemoval::removeChecked(
+        commandLine.roots.front(), commandLine.finding, HXVolumeRemoval::whyNoFinding);
     if (!checked.removal) {
         streams.err << "wirelurker-cli: --root " << commandLine.roots.front() << ", "
                     << commandLine.finding << ": " << checked.whyRefused << '\n';

@@ -5,12 +5,16 @@
 
 namespace platform {
 
+class FileSystem;
+
 // A bundle directory as the platform's bundle object sees it, looked up
-// through the current file system.
+// through the current file system, or the one given.
 class Bundle {
 public:
     // None when the path does not name an existing, accessible directory.
     static std::optional<Bundle> bundleWithPath(const std::string& path);
+    static std::optional<Bundle> bundleWithPath(const FileSystem& fileSystem,
+                                                const std::string& path);
 
     const std::string& bundlePath() const { return bundlePath_; }
     // The resources directory, whether or not it exists.

@@ -31,7 +31,7 @@ public:
         HoldsMount,   // the item is, or holds, another mount: that mount is left
         Changed,      // a folder on the way is no folder any more, or the item
                       // changed while it was being removed
-        NotPermitted, // the user may not delete (all of) it: EACCES or EPERM
+        NotPermitted, // the user may not remove (all of) it: EACCES or EPERM
         Failed,       // any other error: a read-only file system, an I/O error
     };
     struct DirectoryEntry {
@@ -82,9 +82,19 @@ public:
     virtual std::vector<std::string> homeDirectories() const = 0;
     // Whether paths are looked up inside a root directory.
     virtual bool isVolume() const = 0;
+    // Whether the user could change what is at the path, or put something
+    // else in its place: it, or anything in it, is his or a folder he may
+    // write, or a folder on the way to it is one where he could replace it
+    // (one he may write, unless it is sticky and the next step is not his).
+    // Also true for what cannot be told: a link or ".." on the way, a tree
+    // too deep or too large to look through, a folder he may not read. The user is the process's
+    // real user; root could change anything.
+    virtual bool userCouldAlter(const std::string& path) const = 0;
     // Every application bundle of the file system, from its root down, found
     // the way BundleWalk says: no link followed, no other mount entered.
-    virtual BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress) const = 0;
+    // Defined with the walk, apart from the file systems, so that what
+    // links the file systems alone (the helper) carries no walk.
+    BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress) const;
 
     // While a scope is open on a thread, the file system may answer a question
     // it was asked before in that scope (is something there, is it a folder)
@@ -113,8 +123,18 @@ public:
     enum class RootLink { Follow, Refuse };
     static std::unique_ptr<FileSystem> volumeAt(const std::string& directory, std::string& whyNot,
                                                 RootLink rootLink = RootLink::Follow);
+    // The Mac volume root removes from: a directory that is not a link and is
+    // the root of a mount whose file system is none of this machine's own
+    // (not that of "/", of a system folder such as /usr, /etc, /var or /home,
+    // nor of the home in HOME). Null with the reason otherwise.
+    static std::unique_ptr<FileSystem> mountedVolumeAt(const std::string& directory,
+                                                       std::string& whyNot);
 
 protected:
+    // A new descriptor (O_PATH) on the folder the walk of the whole file
+    // system starts from, for the caller to close; -1 when it cannot be had.
+    virtual int openWalkRoot() const = 0;
+    static int openWalkRootOf(const FileSystem& fileSystem) { return fileSystem.openWalkRoot(); }
     virtual void beginLookupScope() const {}
     virtual void endLookupScope() const {}
     // For a file system that hands its questions to another, to open and end

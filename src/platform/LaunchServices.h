@@ -17,6 +17,9 @@ extern "C" {
 // The registry function, looked up by name at run time as on the Mac. It fills
 // *urls with a new array, or leaves it null when there is no registry.
 using CopyAllApplicationURLsFunction = int (*)(ApplicationURLArray** urls);
+// The function itself, for what must call it directly: the helper, which runs
+// as root, looks nothing up by name.
+int _LSCopyAllApplicationURLs(ApplicationURLArray** urls);
 }
 
 inline constexpr const char* copyAllApplicationURLsName = "_LSCopyAllApplicationURLs";

@@ -15,9 +15,10 @@ namespace platform {
 // them asks the system for an administrator's authorization through the
 // system's own dialog; the helper then serves every later step of the same
 // removal and ends with it (endRemoval). The helper checks each step again
-// itself: it unloads only a launch-daemon file of the malware's, removes only a
-// finding, confined as FileSystem::remove is, and kills only processes whose
-// executables lie under findings; anything else it refuses. Implementations
+// itself: it unloads only a launch-daemon file of the malware's, removes only
+// what the caller's own scan reports and no bundle partly his, confined as
+// FileSystem::remove is, and kills only processes whose executables lie under
+// such findings; anything else it refuses. Implementations
 // serialise requests, so one caller at a time may use it from any thread.
 class PrivilegedLauncher {
 public:

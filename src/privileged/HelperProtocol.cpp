@@ -170,6 +170,56 @@ Decoded decodeRequest(std::string_view bytes)
     return decoded;
 }
 
+Decoded RequestReader::next()
+{
+    const std::string_view request = std::string_view(buffer_).substr(start_);
+    Decoded decoded;
+    const auto invalid = [&] {
+        decoded.state = Decoded::State::Invalid;
+        return decoded;
+    };
+    if (checked_ == 0) {
+        const auto count = readNumber(request, checked_);
+        if (!count) {
+            return decoded;
+        }
+        if (*count == 0 || *count > maximumStrings) {
+            return invalid();
+        }
+        strings_ = *count;
+    }
+    while (stringsChecked_ < strings_) {
+        std::size_t offset = checked_;
+        const auto length = readNumber(request, offset);
+        if (!length) {
+            return decoded;
+        }
+        if (offset + std::size_t{*length} > maximumRequestBytes) {
+            return invalid();
+        }
+        if (request.size() - offset < *length) {
+            return decoded;
+        }
+        if (request.substr(offset, *length).find('\0') != std::string_view::npos) {
+            return invalid();
+        }
+        checked_ = offset + *length;
+        ++stringsChecked_;
+    }
+    decoded = decodeRequest(request.substr(0, checked_));
+    start_ += checked_;
+    // What is done goes once it is the larger part, so moving the rest costs
+    // no more than reading it did.
+    if (start_ * 2 >= buffer_.size()) {
+        buffer_.erase(0, start_);
+        start_ = 0;
+    }
+    checked_ = 0;
+    strings_ = 0;
+    stringsChecked_ = 0;
+    return decoded;
+}
+
 std::string encodeReply(std::int32_t reply)
 {
     std::string out;

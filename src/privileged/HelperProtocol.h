@@ -35,8 +35,8 @@
 //    the end of its input (exit 0): the removal is over.
 //
 // The helper trusts nothing in a request: it takes PATH, ROOT and FINDING
-// only after checking them again itself (see HelperRequests). Parsing works on bytes
-// already read so that it can be tested, and fuzzed, on strings.
+// only after checking them again itself (see HelperRequests). Parsing works
+// on bytes already read so that it can be tested, and fuzzed, on strings.
 namespace HelperProtocol {
 
 inline constexpr std::string_view readyToken = "WLH2";
@@ -79,6 +79,26 @@ struct Decoded {
 // Decodes the list of strings at the start of bytes. Invalid for an empty
 // list, a string holding NUL and a request beyond the limits.
 Decoded decodeRequest(std::string_view bytes);
+
+// The helper's reading of its input as it arrives, deciding as decodeRequest
+// does. Each byte is checked once as it comes and copied once its request is
+// whole, whatever pieces the input comes in: a request of a mebibyte read
+// 4 KiB at a time is not decoded from its start again after every read.
+class RequestReader {
+public:
+    void add(std::string_view bytes) { buffer_.append(bytes); }
+    // The next request, once it is whole (then taken out of what was read).
+    Decoded next();
+    // Whether nothing of a next request has been read.
+    bool empty() const { return buffer_.size() == start_; }
+
+private:
+    std::string buffer_;
+    std::size_t start_ = 0;     // where in it the request being read begins
+    std::size_t checked_ = 0;   // of that request, the bytes found well formed
+    std::uint32_t strings_ = 0; // its count, once read
+    std::uint32_t stringsChecked_ = 0;
+};
 
 std::string encodeReply(std::int32_t reply);
 std::optional<std::int32_t> decodeReply(std::string_view bytes);

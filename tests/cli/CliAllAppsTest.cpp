@@ -2,6 +2,7 @@
 // wherever it lies, run as a program.
 
 #include "support/InfectedBundle.h"
+#include "support/MountedVolume.h"
 #include "support/PrivateMounts.h"
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
@@ -83,7 +84,10 @@ TEST(CliAllApps, EntersNoOtherMountOfTheVolume)
 // privileged step shows.
 TEST(CliAllApps, RemovesWhatItFound)
 {
-    TempTree mac;
+    MountedVolume mac;
+    if (!mac.mounted()) {
+        GTEST_SKIP() << "needs root for a volume of its own";
+    }
     TempTree outside;
     plantApplications(mac, outside);
     const ProgramRun run = cli({"scan", "--root", mac.root(), "--all-apps", "--remove"});

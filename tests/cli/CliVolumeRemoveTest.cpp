@@ -2,6 +2,7 @@
 // this machine, and the tool's own privileged step run as a program.
 
 #include "support/InfectedBundle.h"
+#include "support/MountedVolume.h"
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
 
@@ -73,11 +74,16 @@ TEST(CliVolumeRemove, TextReportsTracesAndWarnsOfAnAttackedIPhone)
 }
 
 // What an administrator runs by hand for one finding: the helper's checks,
-// with the exit code as the report.
-TEST(CliVolumeRemove, RemoveFromVolumeDeletesOneFindingOnlyAndNeverThroughALink)
+// with the exit code as the report. Only the root of a mount of no system
+// folder's file system is a volume to remove from.
+TEST(CliVolumeRemove, RemoveFromVolumeRemovesOneFindingOnlyAndNeverThroughALink)
 {
-    TempTree mac;
+    MountedVolume mac;
+    if (!mac.mounted()) {
+        GTEST_SKIP() << "needs root for a volume of its own";
+    }
     TempTree outside;
+    outside.writeFile("/usr/bin/globalupdate");
     outside.writeFile("/decoy/start.sh", "decoy");
     mac.writeFile("/usr/bin/globalupdate");
     mac.writeFile("/private/etc/master.passwd", "keep");
@@ -87,6 +93,9 @@ TEST(CliVolumeRemove, RemoveFromVolumeDeletesOneFindingOnlyAndNeverThroughALink)
         return cli({"remove-from-volume", "--root", root, path}).exitStatus;
     };
     EXPECT_EQ(step(outside.path("/link-to-mac"), "/usr/bin/globalupdate"), 16); // refused
+    EXPECT_EQ(step(outside.root(), "/usr/bin/globalupdate"), 16);               // no mount's root
+    EXPECT_EQ(step("/", outside.path("/usr/bin/globalupdate")), 16);            // this machine's
+    EXPECT_TRUE(outside.exists("/usr/bin/globalupdate"));
     // A relative root, though it names the volume from here, as the helper.
     EXPECT_EQ(step(std::filesystem::relative(mac.root()).string(), "/usr/bin/globalupdate"), 16);
     EXPECT_TRUE(mac.exists("/usr/bin/globalupdate"));

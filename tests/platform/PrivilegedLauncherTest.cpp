@@ -1,12 +1,12 @@
 // The privileged launcher: our real helper behind a stand-in pkexec on the
 // path of a user without rights, and started directly as root. Its requests
-// here are a Mac volume's, which a temporary tree can hold; this machine's own
+// here are a Mac volume's, a tmpfs of the test's own; this machine's own
 // findings are the helper tests' and the real polkit tests'.
 
 #include "platform/PrivilegedLauncher.h"
 #include "StandInPkexec.h"
 #include "privileged/PkexecLauncher.h"
-#include "support/TempTree.h"
+#include "support/MountedVolume.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +65,15 @@ std::vector<pid_t> runningHelpers()
 
 class PrivilegedLauncherTest : public testing::Test {
 protected:
+    void SetUp() override
+    {
+        if (!mac.mounted()) {
+            GTEST_SKIP() << "needs root for a volume of its own";
+        }
+    }
+
     StandInPkexec pkexec;
-    TempTree mac;
+    MountedVolume mac;
 };
 
 } // namespace

@@ -76,7 +76,7 @@ TEST_F(VolumeFileSystemRemoval, TakesTheMacsOwnSystemLinksAndNoOthers)
     EXPECT_TRUE(tree.exists("/elsewhere/var/log"));
 }
 
-TEST_F(VolumeFileSystemRemoval, SaysWhenTheUserMayNotDelete)
+TEST_F(VolumeFileSystemRemoval, SaysWhenTheUserMayNotRemove)
 {
     tree.writeFile("/usr/bin/globalupdate");
     tree.writeFile("/usr/local/machook/inner/file");

@@ -95,7 +95,7 @@ TEST_F(RealPolkit, TheRightPasswordInOurOwnDialogRemovesARootOwnedFinding)
               std::string::npos);
 }
 
-TEST_F(RealPolkit, AWrongPasswordDeletesNothingAndSaysAuthorizationRefusedInOneLine)
+TEST_F(RealPolkit, AWrongPasswordRemovesNothingAndSaysAuthorizationRefusedInOneLine)
 {
     machine.writeFile("/usr/local/machook/machook", "payload");
     const ProgramRun run =

@@ -50,6 +50,57 @@ TEST(HelperProtocol, RequestsItCannotPassOnOrThatAreTooLargeAreInvalid)
     }
 }
 
+// The helper's reader decides as decodeRequest does, whatever pieces its input
+// comes in, request after request, and keeps what follows a request for the next.
+TEST(HelperProtocol, TheReaderDecidesAsTheDecoderWhateverPiecesTheInputComesIn)
+{
+    const std::string kill =
+        HelperProtocol::encodeRequest({"kill", "/usr/local/machook", "", std::string(9000, 'x')});
+    const std::string unload = HelperProtocol::encodeRequest({"unload", "/x"});
+    const std::string nul = number(2) + number(6) + "remove" + number(3) + std::string("/\0b", 3);
+    const std::string tooLong = number(1) + number(HelperProtocol::maximumRequestBytes);
+    using State = Decoded::State;
+    struct Case {
+        std::string input;
+        std::vector<State> states;
+        bool nothingLeft; // nothing of a further request read
+    };
+    const Case cases[] = {
+        {kill + unload, {State::Complete, State::Complete, State::NeedMore}, true},
+        {kill + unload.substr(0, 5), {State::Complete, State::NeedMore}, false},
+        {unload + nul, {State::Complete, State::Invalid}, false},
+        {tooLong + std::string(100, 'x'), {State::Invalid}, false},
+        {number(0), {State::Invalid}, false},
+    };
+    for (const auto& [input, states, nothingLeft] : cases) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+            HelperProtocol::RequestReader reader;
+            std::vector<Decoded::State> seen;
+            std::string_view rest = input;
+            std::string_view whole = input;
+            for (;;) {
+                const Decoded decoded = reader.next();
+                if (decoded.state == Decoded::State::Complete) {
+                    const Decoded alone = HelperProtocol::decodeRequest(whole);
+                    EXPECT_EQ(decoded.words, alone.words);
+                    EXPECT_EQ(decoded.consumed, alone.consumed);
+                    whole.remove_prefix(alone.consumed);
+                } else if (decoded.state == Decoded::State::NeedMore && !rest.empty()) {
+                    reader.add(rest.substr(0, piece));
+                    rest.remove_prefix(std::min(piece, rest.size()));
+                    continue;
+                }
+                seen.push_back(decoded.state);
+                if (decoded.state != Decoded::State::Complete) {
+                    break;
+                }
+            }
+            EXPECT_EQ(seen, states) << piece;
+            EXPECT_EQ(reader.empty(), nothingLeft) << piece;
+        }
+    }
+}
+
 TEST(HelperProtocol, OnlyTheFourOperationsWithTheirPathsAreRequests)
 {
     using Request = HelperProtocol::Request;

@@ -5,20 +5,27 @@
 #include "ChildProcess.h"
 #include "privileged/HelperProtocol.h"
 #include "support/InfectedBundle.h"
+#include "support/MountedVolume.h"
 #include "support/PrivateMounts.h"
 #include "support/TempTree.h"
+#include "support/TestFinderInfo.h"
 #include "support/TestPlists.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 using HelperProtocol::refused;
 using Removal = platform::FileSystem::Removal;
@@ -111,6 +118,59 @@ std::int32_t code(Removal removal)
     return HelperProtocol::removalCode(removal);
 }
 
+// What the helper writes to the system log, caught at /dev/log while the
+// object lives: a tmpfs over /dev in the test's own mount namespace, holding
+// the machine's /dev/null and a socket of ours. The machine's /dev is as it
+// was once the object goes.
+class SystemLogCatcher {
+public:
+    SystemLogCatcher()
+    {
+        saved_.writeFile("/null");
+        if (!bindMount("/dev/null", saved_.path("/null")) || !mountTmpfs("/dev")) {
+            return;
+        }
+        devMounted_ = true;
+        std::ofstream("/dev/null").flush();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, "/dev/log");
+        socket_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        caught_ = bindMount(saved_.path("/null"), "/dev/null") && socket_ >= 0 &&
+                  bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~SystemLogCatcher()
+    {
+        if (socket_ >= 0) {
+            close(socket_);
+        }
+        if (devMounted_) {
+            umount2("/dev", MNT_DETACH);
+        }
+        umount2(saved_.path("/null").c_str(), MNT_DETACH);
+    }
+    SystemLogCatcher(const SystemLogCatcher&) = delete;
+    SystemLogCatcher& operator=(const SystemLogCatcher&) = delete;
+
+    bool caught() const { return caught_; }
+    // Every line that has arrived, one a message.
+    std::string lines() const
+    {
+        std::string all;
+        char message[4096];
+        for (ssize_t got; (got = recv(socket_, message, sizeof message, 0)) > 0;) {
+            all.append(message, static_cast<std::size_t>(got)).push_back('\n');
+        }
+        return all;
+    }
+
+private:
+    TempTree saved_;
+    int socket_ = -1;
+    bool devMounted_ = false;
+    bool caught_ = false;
+};
+
 } // namespace
 
 TEST(Helper, SaysItIsReadyRefusesWhatIsNoRequestAndEndsWithItsInput)
@@ -158,13 +218,16 @@ TEST(Helper, TakesAKillAtTheLimitOfStringsAndEndsPastIt)
     EXPECT_EQ(helper.exitCode(), 2);
 }
 
-// On a volume the helper takes what a scan of that volume would report, and
-// nothing else, and never a volume that is a link. A scan of every
-// application reports an infected bundle wherever it lies, but on the
-// volume's other disks.
-TEST(Helper, DeletesOnlyFindingsOfTheVolumeItIsGiven)
+// On a volume (a tmpfs of the test's own) the helper takes what a scan of
+// that volume would report, and nothing else, and never a volume that is a
+// link. A scan of every application reports an infected bundle wherever it
+// lies, but on the volume's other disks.
+TEST(Helper, RemovesOnlyFindingsOfTheVolumeItIsGiven)
 {
-    TempTree mac;
+    MountedVolume mac;
+    if (!mac.mounted()) {
+        GTEST_SKIP() << "needs root for a volume of its own";
+    }
     TempTree outside;
     outside.makeDirectory("/linked");
     mac.writeFile("/usr/bin/globalupdate");
@@ -205,8 +268,9 @@ TEST(Helper, DeletesOnlyFindingsOfTheVolumeItIsGiven)
 // This machine's findings, on a tmpfs over /usr/local and over root's home in
 // a namespace of the test's own. "~" is the home of the user pkexec names,
 // whatever HOME says; a process is killed only when root finds it runs from
-// a finding. A kill with a path that is no finding still kills under the
-// others, and answers refused: root cannot count what runs from that path.
+// a finding, and each is written to the system log. A kill with a path that
+// is no finding still kills under the others, and answers refused: root
+// cannot count what runs from that path.
 TEST(Helper, OnThisMachineTakesTheListedPathsTheCallersHomeAndProcessesRunningFromThem)
 {
     const auto result = inPrivateMountNamespace([] {
@@ -218,6 +282,7 @@ TEST(Helper, OnThisMachineTakesTheListedPathsTheCallersHomeAndProcessesRunningFr
         std::filesystem::create_directories("/root/Library/Caches/com.maiyadi.appinstaller");
         ChildProcess fromFinding("/usr/local/machook/machook");
         ChildProcess fromElsewhere("/usr/local/elsewhere/tool");
+        const SystemLogCatcher log;
         HelperRun helper({"PKEXEC_UID=0", "HOME=/usr/local"});
         const bool ready = helper.ready();
         const bool found =
@@ -236,10 +301,87 @@ TEST(Helper, OnThisMachineTakesTheListedPathsTheCallersHomeAndProcessesRunningFr
         const bool unloaded =
             helper.ask({"unload", "/Library/LaunchDaemons/com.apple.machook_damon.plist"}) ==
             HelperProtocol::noLaunchControl;
-        return ready && found && removed && unloaded;
+        // A line for each path it removed or killed under, with the caller's uid.
+        const std::string lines = log.lines();
+        const bool logged =
+            lines.find("killed 1 process under /usr/local/machook/ for uid 0\n") !=
+                std::string::npos &&
+            lines.find("removed /usr/local/machook/ for uid 0\n") != std::string::npos &&
+            lines.find("removed /root/Library/Caches/com.maiyadi.appinstaller/ for uid 0\n") !=
+                std::string::npos;
+        return ready && found && removed && unloaded && log.caught() && logged;
     });
     if (!result) {
         GTEST_SKIP() << "needs root for a private mount namespace";
     }
     EXPECT_TRUE(*result);
+}
+
+// Asked for a plain user (pkexec names nobody), root takes only what that
+// user's own scan reports, and no bundle the user could have dressed up
+// himself: here a bundle of root's whose resources folder the user may
+// write, made to look infected by two hidden files and their AppleDouble
+// files. Nor is any file system of this machine a volume to remove from:
+// not its root, nor a folder of it bound elsewhere.
+TEST(Helper, ForAPlainUserTakesNoBundleHeCouldHaveDressedUpNorAFileSystemOfThisMachine)
+{
+    MountedVolume mac;
+    if (!mac.mounted()) {
+        GTEST_SKIP() << "needs root for a volume of its own and a plain user";
+    }
+    InfectedBundle::plant(mac, "/Applications/Game.app");
+    InfectedBundle::plantClean(mac, "/Applications/Tool.app");
+    mac.writeFile("/Applications/Tool.app/Contents/MacOS/libkeep.dylib", "root's");
+    mac.chmod("/Applications/Tool.app/Contents/Resources", 0777);
+    TempTree machine;
+    InfectedBundle::plantClean(machine, "/opt/Tool.app");
+    machine.chmod("/opt/Tool.app/Contents/Resources", 0777);
+    machine.chmod("/", 0755);
+    TempTree bound;
+    ASSERT_TRUE(bindMount(machine.root(), bound.root()));
+    const auto dressUp = [](const std::string& resources) {
+        return asUnprivilegedUser([&] {
+            for (const std::string name : {"start.sh", "FontMap1.cfg"}) {
+                std::ofstream(resources + "/" + name) << "";
+                std::ofstream(resources + "/._" + name)
+                    << TestFinderInfo::appleDouble(TestFinderInfo::record(true));
+            }
+            return std::filesystem::exists(resources + "/._FontMap1.cfg");
+        });
+    };
+    ASSERT_TRUE(dressUp(mac.path("/Applications/Tool.app/Contents/Resources")));
+    ASSERT_TRUE(dressUp(machine.path("/opt/Tool.app/Contents/Resources")));
+
+    const SystemLogCatcher log;
+    ASSERT_TRUE(log.caught());
+    HelperRun helper({"PKEXEC_UID=65534"});
+    ASSERT_TRUE(helper.ready());
+    const auto remove = [&](const std::string& volume, const std::string& path) {
+        return helper.ask({"remove-from-volume", volume, path});
+    };
+    EXPECT_EQ(remove(mac.root(), "/Applications/Tool.app"), refused);
+    EXPECT_EQ(remove("/", machine.path("/opt/Tool.app")), refused);
+    EXPECT_EQ(remove(bound.root(), "/opt/Tool.app"), refused);
+    EXPECT_EQ(remove(mac.root(), "/Applications/Game.app"), code(Removal::Removed));
+    EXPECT_EQ(helper.exitCode(), 0);
+    umount2(bound.root().c_str(), MNT_DETACH);
+    // One line for what it removed, with the uid of the user who asked; one
+    // for each refusal, with why.
+    const std::string lines = log.lines();
+    EXPECT_NE(lines.find("wirelurker-helper: removed /Applications/Game.app from the volume " +
+                         mac.root() + " for uid 65534\n"),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("remove-from-volume " + mac.root() +
+                         " /Applications/Tool.app (a bundle partly the caller's"),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("remove-from-volume " + bound.root() +
+                         " /opt/Tool.app (the volume: a file system of this machine's own"),
+              std::string::npos)
+        << lines;
+
+    EXPECT_TRUE(mac.exists("/Applications/Tool.app/Contents/MacOS/libkeep.dylib"));
+    EXPECT_TRUE(machine.exists("/opt/Tool.app/Contents/MacOS/Game"));
+    EXPECT_FALSE(mac.exists("/Applications/Game.app"));
 }

@@ -40,10 +40,9 @@ public:
     }
     std::vector<std::string> homeDirectories() const override { return inner_.homeDirectories(); }
     bool isVolume() const override { return inner_.isVolume(); }
-    platform::BundleWalk::Outcome
-    walkForBundles(platform::BundleWalk::Progress& progress) const override
+    bool userCouldAlter(const std::string& path) const override
     {
-        return inner_.walkForBundles(progress);
+        return inner_.userCouldAlter(path);
     }
 
 protected:
@@ -52,6 +51,7 @@ protected:
     // A scope opened on this file system is one on the file system it forwards to.
     void beginLookupScope() const override { beginLookupScopeOf(inner_); }
     void endLookupScope() const override { endLookupScopeOf(inner_); }
+    int openWalkRoot() const override { return openWalkRootOf(inner_); }
 
 private:
     const platform::FileSystem& inner_;

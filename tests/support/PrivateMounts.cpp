@@ -6,16 +6,18 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+bool enterPrivateMountNamespace()
+{
+    return geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 std::optional<bool> inPrivateMountNamespace(const std::function<bool()>& check)
 {
     if (geteuid() != 0) {
         return std::nullopt;
     }
-    const auto unshareMounts = [] {
-        return unshare(CLONE_NEWNS) == 0 &&
-               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    };
-    switch (checkInChild(unshareMounts, check)) {
+    switch (checkInChild(enterPrivateMountNamespace, check)) {
     case ChildOutcome::passed:
         return true;
     case ChildOutcome::notSetUp:

@@ -11,7 +11,12 @@
 // it did not or no child could be started.
 std::optional<bool> inPrivateMountNamespace(const std::function<bool()>& check);
 
-// Inside such a check: mounts a fresh tmpfs, or binds one directory onto
+// Gives this process a mount namespace of its own for the rest of its life,
+// every mount in it private, so that the mounts it makes stay unseen by this
+// machine. False when it may not (it needs root) or holds threads.
+bool enterPrivateMountNamespace();
+
+// Inside such a check, or such a process: mounts a fresh tmpfs, or binds one directory onto
 // another. False when the mount failed.
 bool mountTmpfs(const std::string& on);
 bool bindMount(const std::string& from, const std::string& on);

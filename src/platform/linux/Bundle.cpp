@@ -62,8 +62,12 @@ Bundle::Bundle(std::string bundlePath, std::optional<std::string> resourcePath,
 
 std::optional<Bundle> Bundle::bundleWithPath(const std::string& path)
 {
+    return bundleWithPath(Service<FileSystem>::current(), path);
+}
+
+std::optional<Bundle> Bundle::bundleWithPath(const FileSystem& fileSystem, const std::string& path)
+{
     using PathString::appendingPathComponent;
-    const FileSystem& fileSystem = Service<FileSystem>::current();
     if (!fileSystem.isDirectory(path)) {
         return std::nullopt;
     }

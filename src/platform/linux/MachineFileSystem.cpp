@@ -8,7 +8,7 @@
 #include "platform/linux/DirectoryListing.h"
 #include "platform/linux/RegularFile.h"
 #include "platform/linux/UniqueFd.h"
-#include "platform/linux/VolumeBundleWalk.h"
+#include "platform/linux/UserReach.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -194,10 +194,15 @@ std::vector<std::string> MachineFileSystem::homeDirectories() const
     return {};
 }
 
-BundleWalk::Outcome MachineFileSystem::walkForBundles(BundleWalk::Progress& progress) const
+bool MachineFileSystem::userCouldAlter(const std::string& path) const
 {
     const UniqueFd systemRoot(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    return systemRoot ? VolumeBundleWalk::run(systemRoot.get(), progress) : BundleWalk::Outcome{};
+    return !systemRoot || UserReach::couldAlter(systemRoot.get(), path);
+}
+
+int MachineFileSystem::openWalkRoot() const
+{
+    return ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 FileSystem& FileSystem::machine()

@@ -21,7 +21,10 @@ public:
     std::vector<std::string> expandTilde(const std::string& path) const override;
     std::vector<std::string> homeDirectories() const override;
     bool isVolume() const override { return false; }
-    BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress) const override;
+    bool userCouldAlter(const std::string& path) const override;
+
+protected:
+    int openWalkRoot() const override;
 
 private:
     bool browserListsAsHidden(const std::string& folder, const std::string& name) const;

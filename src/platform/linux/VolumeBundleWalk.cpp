@@ -1,5 +1,6 @@
 #include "platform/linux/VolumeBundleWalk.h"
 
+#include "platform/FileSystem.h"
 #include "platform/linux/ConfinedLookup.h"
 #include "platform/linux/DirectoryRecords.h"
 #include "platform/linux/SharedWorkList.h"
@@ -257,6 +258,13 @@ BundleWalk::Outcome VolumeBundleWalk::run(int rootFd, BundleWalk::Progress& prog
     outcome.bundles.erase(std::unique(outcome.bundles.begin(), outcome.bundles.end()),
                           outcome.bundles.end());
     return outcome;
+}
+
+// Here rather than with the file systems: what links them alone links no walk.
+BundleWalk::Outcome FileSystem::walkForBundles(BundleWalk::Progress& progress) const
+{
+    const UniqueFd root(openWalkRoot());
+    return root ? VolumeBundleWalk::run(root.get(), progress) : BundleWalk::Outcome{};
 }
 
 } // namespace platform

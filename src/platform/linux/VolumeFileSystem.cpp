@@ -11,13 +11,16 @@
 #include "platform/linux/LookupMemo.h"
 #include "platform/linux/OwnDescriptors.h"
 #include "platform/linux/RegularFile.h"
-#include "platform/linux/VolumeBundleWalk.h"
+#include "platform/linux/UserReach.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -220,9 +223,14 @@ FileSystem::Removal VolumeFileSystem::remove(const std::string& path) const
     return ConfinedRemoval::remove(root_.get(), path, ConfinedRemoval::Scope::Volume);
 }
 
-BundleWalk::Outcome VolumeFileSystem::walkForBundles(BundleWalk::Progress& progress) const
+bool VolumeFileSystem::userCouldAlter(const std::string& path) const
 {
-    return VolumeBundleWalk::run(root_.get(), progress);
+    return UserReach::couldAlter(root_.get(), path);
+}
+
+int VolumeFileSystem::openWalkRoot() const
+{
+    return ::fcntl(root_.get(), F_DUPFD_CLOEXEC, 0);
 }
 
 std::vector<std::string> VolumeFileSystem::homeDirectories() const
@@ -294,6 +302,70 @@ std::unique_ptr<FileSystem> FileSystem::volumeAt(const std::string& directory, s
     // lookup scope opens one after the other and closes together.
     OwnDescriptors::folder();
     return std::make_unique<VolumeFileSystem>(std::move(root));
+}
+
+namespace {
+
+// The places of this machine's own system: a volume root removes from lies
+// on none of their file systems.
+constexpr std::array<const char*, 16> machinePlaces = {
+    "/",    "/usr", "/etc",  "/var", "/home",  "/root", "/boot", "/opt",
+    "/srv", "/bin", "/sbin", "/lib", "/lib64", "/tmp",  "/run",  "/dev",
+};
+
+std::optional<dev_t> deviceOf(const char* path)
+{
+    struct stat status {};
+    if (::stat(path, &status) != 0) {
+        return std::nullopt;
+    }
+    return status.st_dev;
+}
+
+// Why the folder open at root is no mount a volume may be removed from, or
+// nothing when it is one. A mount's root is told by the kernel itself; the
+// device tells a file system apart however often it is mounted or bound.
+std::optional<std::string> whyNoRemovableMount(int root)
+{
+    struct statx status {};
+    if (::statx(root, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &status) != 0) {
+        return std::string(strerror(errno));
+    }
+    if (!(status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) {
+        return "this kernel cannot tell the root of a mount";
+    }
+    if (!(status.stx_attributes & STATX_ATTR_MOUNT_ROOT)) {
+        return "not the root of a mount";
+    }
+    const dev_t device = makedev(status.stx_dev_major, status.stx_dev_minor);
+    std::vector<const char*> places(machinePlaces.begin(), machinePlaces.end());
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') {
+        places.push_back(home);
+    }
+    for (const char* place : places) {
+        if (deviceOf(place) == device) {
+            return std::string("a file system of this machine's own, that of ") + place;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::unique_ptr<FileSystem> FileSystem::mountedVolumeAt(const std::string& directory,
+                                                        std::string& whyNot)
+{
+    auto volume = volumeAt(directory, whyNot, RootLink::Refuse);
+    if (!volume) {
+        return nullptr;
+    }
+    const int root = static_cast<const VolumeFileSystem&>(*volume).rootDescriptor();
+    if (const auto why = whyNoRemovableMount(root)) {
+        whyNot = *why;
+        return nullptr;
+    }
+    return volume;
 }
 
 } // namespace platform

@@ -38,11 +38,15 @@ public:
     std::vector<std::string> expandTilde(const std::string& path) const override;
     std::vector<std::string> homeDirectories() const override;
     bool isVolume() const override { return true; }
-    BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress) const override;
+    bool userCouldAlter(const std::string& path) const override;
+
+    // The root folder, open with O_PATH.
+    int rootDescriptor() const { return root_.get(); }
 
 protected:
     void beginLookupScope() const override;
     void endLookupScope() const override;
+    int openWalkRoot() const override;
 
 private:
     // A descriptor for what a lookup found: the memo's, or one of its own.

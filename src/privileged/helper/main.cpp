@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,7 +40,7 @@ bool writeAll(int fd, std::string_view bytes)
 }
 
 // Reads more of the input; false at its end or on an error.
-bool readMore(std::string& buffer)
+bool readMore(HelperProtocol::RequestReader& reader)
 {
     char chunk[4096];
     for (;;) {
@@ -50,30 +51,39 @@ bool readMore(std::string& buffer)
         if (got <= 0) {
             return false;
         }
-        buffer.append(chunk, static_cast<std::size_t>(got));
+        reader.add(std::string_view(chunk, static_cast<std::size_t>(got)));
         return true;
     }
 }
 
-// "~" stands for the home of the user who asked, as pkexec names him, not for
-// root's: HOME is what the file system's tilde expansion takes. Started by
-// root directly, the caller is root and his environment stands.
-bool takeTheCallersHome()
+// The user who asked, as pkexec names him; started by root directly, the
+// caller is root. None when the name is no user's number.
+std::optional<uid_t> callerOf(const char* named)
 {
-    const char* caller = std::getenv("PKEXEC_UID");
-    if (!caller) {
-        return true;
+    if (!named) {
+        return ::getuid();
     }
-    const std::string_view text(caller);
+    const std::string_view text(named);
     uid_t uid = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), uid);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return false;
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return uid;
+}
+
+// "~" stands for the home of the user who asked, not for root's: HOME is what
+// the file system's tilde expansion takes. Started by root directly, the
+// caller is root and his environment stands.
+bool takeTheHomeOf(uid_t caller)
+{
+    if (!std::getenv("PKEXEC_UID")) {
+        return true;
     }
     std::string buffer(16384, '\0');
     passwd entry{};
     passwd* found = nullptr;
-    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+    if (getpwuid_r(caller, &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
         !found->pw_dir || found->pw_dir[0] != '/') {
         return false;
     }
@@ -96,27 +106,27 @@ int main()
     ::signal(SIGPIPE, SIG_IGN);
 
     platform::SystemLog& log = platform::SystemLog::machine();
-    if (!takeTheCallersHome()) {
+    const std::optional<uid_t> caller = callerOf(std::getenv("PKEXEC_UID"));
+    if (!caller || !takeTheHomeOf(*caller)) {
         log.log("refused to start: the calling user has no home");
         return noCaller;
     }
     if (!writeAll(STDOUT_FILENO, HelperProtocol::readyToken)) {
         return cannotAnswer;
     }
-    HelperRequests requests(log);
-    std::string buffer;
+    HelperRequests requests(log, *caller);
+    HelperProtocol::RequestReader reader;
     for (;;) {
-        const HelperProtocol::Decoded decoded = HelperProtocol::decodeRequest(buffer);
+        const HelperProtocol::Decoded decoded = reader.next();
         if (decoded.state == HelperProtocol::Decoded::State::Invalid) {
             return badRequest;
         }
         if (decoded.state == HelperProtocol::Decoded::State::NeedMore) {
-            if (!readMore(buffer)) {
-                return buffer.empty() ? inputClosed : badRequest;
+            if (!readMore(reader)) {
+                return reader.empty() ? inputClosed : badRequest;
             }
             continue;
         }
-        buffer.erase(0, decoded.consumed);
         const auto request = HelperProtocol::requestOf(decoded.words);
         std::int32_t reply = HelperProtocol::refused;
         if (request) {

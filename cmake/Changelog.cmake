@@ -3,7 +3,8 @@
 # the package's version and SOURCE_DATE_EPOCH from it; this reads the same,
 # before project(), so the project's version is the changelog's.
 #
-# Sets WIRELURKER_VERSION, WIRELURKER_RELEASE_EPOCH (seconds, for
+# Sets WIRELURKER_VERSION, WIRELURKER_MAINTAINER ("Name <address>", where
+# the manual pages send bug reports), WIRELURKER_RELEASE_EPOCH (seconds, for
 # SOURCE_DATE_EPOCH) and WIRELURKER_RELEASE_DAY (YYYY-MM-DD).
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog changelog)
 list(GET changelog 0 heading)
@@ -14,8 +15,9 @@ set(WIRELURKER_VERSION ${CMAKE_MATCH_1})
 
 # The entry ends at its first trailer line: " -- Name <address>  date".
 foreach(line IN LISTS changelog)
-  if(line MATCHES "^ -- .+ <[^>]+>  (.+)$")
-    set(release_date ${CMAKE_MATCH_1})
+  if(line MATCHES "^ -- (.+ <[^>]+>)  (.+)$")
+    set(WIRELURKER_MAINTAINER ${CMAKE_MATCH_1})
+    set(release_date ${CMAKE_MATCH_2})
     break()
   endif()
 endforeach()

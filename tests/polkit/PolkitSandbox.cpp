@@ -41,6 +41,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -383,6 +384,14 @@ pid_t startAgent(pid_t subject, int& terminal)
     return agent;
 }
 
+// Whether the agent's terminal echoes what is typed (a pty's master and its
+// slave share their settings).
+bool echoing(int terminal)
+{
+    termios settings{};
+    return tcgetattr(terminal, &settings) != 0 || (settings.c_lflag & ECHO) != 0;
+}
+
 int exitCodeOf(int status)
 {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -469,17 +478,21 @@ int runInside(const Options& options, const std::string& work)
                 close(terminal);
                 terminal = -1;
             }
+        } else if (terminal < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (terminal >= 0) {
             std::size_t prompts = 0;
             for (std::size_t at = shown.find("Password:"); at != std::string::npos;
                  at = shown.find("Password:", at + 1)) {
                 ++prompts;
             }
-            for (; answered < prompts; ++answered) {
+            // pkttyagent prints its prompt before it turns echo off, which
+            // flushes what was typed: an answer written in between is lost.
+            for (; answered < prompts && !echoing(terminal); ++answered) {
                 const std::string line = options.answer.value_or(*options.password) + "\n";
                 static_cast<void>(write(terminal, line.data(), line.size()));
             }
-        } else if (terminal < 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
     // Whatever killed a root process a moment before the command ended.

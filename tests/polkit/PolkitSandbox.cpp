@@ -2,7 +2,7 @@
 // polkit, in a machine of its own that lives and dies with the run.
 //
 //   polkit-sandbox [--password TEXT [--answer TEXT]] [--no-polkitd] [--policy FILE]
-//                  [--bind FROM:TO]... [--root-process PATH]...
+//                  [--away] [--bind FROM:TO]... [--root-process PATH]...
 //                  [--transcript FILE] -- COMMAND [ARGUMENT...]
 //
 // As root, in new mount and process namespaces: an overlay of this machine's
@@ -13,6 +13,12 @@
 // beside the system's actions, a system bus of its own (dbus-daemon --system,
 // nothing activated on it) and polkitd on it. The directories of --bind are
 // the test's own, so what the command does to them is seen outside.
+//
+// The sandbox has no logind to tell polkitd which session a process is in, so
+// polkitd would judge every request by the policy's allow_any. Unless --away,
+// a polkit rule has polkitd answer wluser as its allow_active says instead,
+// as logind would have it for a user at the machine's active session; with
+// --away, wluser is at none (a remote login, say), and allow_any applies.
 //
 // COMMAND runs as wluser. With --password, pkttyagent answers for it in a
 // pseudo-terminal, registered for COMMAND's own process (pkexec's subject is
@@ -35,6 +41,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -47,6 +54,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -68,6 +76,7 @@ struct Options {
     std::optional<std::string> answer;
     bool polkitd = true;
     std::optional<std::string> policy;
+    bool away = false;
     std::vector<std::pair<std::string, std::string>> binds;
     std::vector<std::string> rootProcesses;
     std::optional<std::string> transcript;
@@ -102,6 +111,8 @@ std::optional<Options> parse(int argc, char** argv)
             options.answer = argv[++i];
         } else if (option == "--policy" && hasValue) {
             options.policy = argv[++i];
+        } else if (option == "--away") {
+            options.away = true;
         } else if (option == "--transcript" && hasValue) {
             options.transcript = argv[++i];
         } else if (option == "--root-process" && hasValue) {
@@ -221,6 +232,33 @@ void addPolicy(const std::optional<std::string>& policy)
         fs::copy_file(*policy, actions / fs::path(*policy).filename());
     }
     bindOver(actions, "/usr/share/polkit-1/actions");
+}
+
+// The first capture of pattern in text; the policy is the project's own.
+std::string firstMatch(const std::string& text, const std::string& pattern)
+{
+    std::smatch match;
+    if (!std::regex_search(text, match, std::regex(pattern))) {
+        errno = EINVAL;
+        fail("the policy has no " + pattern);
+    }
+    return match[1];
+}
+
+// wluser at the machine's active session, for the policy's action.
+void placeAtActiveSession(const std::string& policy)
+{
+    const std::string text = readAll(policy);
+    const std::string action = firstMatch(text, R"re(<action id="([^"]+)">)re");
+    const std::string answer = firstMatch(text, R"re(<allow_active>([a-z_]+)</allow_active>)re");
+    std::ostringstream rule;
+    rule << "polkit.addRule(function(action, subject) {\n"
+         << "    if (action.id == \"" << action << "\" && subject.user == \"wluser\")\n"
+         << "        return \"" << answer << "\";\n"
+         << "});\n";
+    const fs::path rules = "/etc/polkit-1/rules.d";
+    fs::create_directories(rules);
+    writeAll(rules / "10-polkit-sandbox.rules", rule.str());
 }
 
 std::vector<char*> pointersTo(const std::vector<std::string>& words)
@@ -346,6 +384,14 @@ pid_t startAgent(pid_t subject, int& terminal)
     return agent;
 }
 
+// Whether the agent's terminal echoes what is typed (a pty's master and its
+// slave share their settings).
+bool echoing(int terminal)
+{
+    termios settings{};
+    return tcgetattr(terminal, &settings) != 0 || (settings.c_lflag & ECHO) != 0;
+}
+
 int exitCodeOf(int status)
 {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -358,6 +404,9 @@ int runInside(const Options& options, const std::string& work)
     enterOverlay(work);
     addAccounts(options.password.value_or(""));
     addPolicy(options.policy);
+    if (options.policy && !options.away) {
+        placeAtActiveSession(*options.policy);
+    }
     for (const auto& [from, to] : options.binds) {
         fs::create_directories(to);
         bindOver(from, to);
@@ -429,17 +478,21 @@ int runInside(const Options& options, const std::string& work)
                 close(terminal);
                 terminal = -1;
             }
+        } else if (terminal < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (terminal >= 0) {
             std::size_t prompts = 0;
             for (std::size_t at = shown.find("Password:"); at != std::string::npos;
                  at = shown.find("Password:", at + 1)) {
                 ++prompts;
             }
-            for (; answered < prompts; ++answered) {
+            // pkttyagent prints its prompt before it turns echo off, which
+            // flushes what was typed: an answer written in between is lost.
+            for (; answered < prompts && !echoing(terminal); ++answered) {
                 const std::string line = options.answer.value_or(*options.password) + "\n";
                 static_cast<void>(write(terminal, line.data(), line.size()));
             }
-        } else if (terminal < 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
     // Whatever killed a root process a moment before the command ended.
@@ -460,7 +513,7 @@ int main(int argc, char** argv)
     const auto options = parse(argc, argv);
     if (!options) {
         std::cerr << "usage: polkit-sandbox [--password TEXT [--answer TEXT]] [--no-polkitd] "
-                     "[--policy FILE] "
+                     "[--policy FILE] [--away] "
                      "[--bind FROM:TO]... [--root-process PATH]... [--transcript FILE] -- "
                      "COMMAND...\n";
         return 2;

@@ -108,6 +108,21 @@ TEST_F(RealPolkit, AWrongPasswordRemovesNothingAndSaysAuthorizationRefusedInOneL
     EXPECT_NE(transcript().find("AUTHENTICATION FAILED"), std::string::npos) << transcript();
 }
 
+// Our action asks only the user at the machine's active session: from
+// anywhere else (a remote login, a session polkit cannot place) no dialog
+// is shown, nor could a password kept from before be used.
+TEST_F(RealPolkit, AwayFromTheActiveSessionTheRemovalIsRefusedWithoutADialog)
+{
+    machine.writeFile("/usr/local/machook/machook", "payload");
+    const ProgramRun run = removeAsThePlainUser({"--password", password, "--away"});
+    SKIP_WITHOUT_SANDBOX(run);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.standardOutput, "malicious\t/usr/local/machook/\tkept\n");
+    EXPECT_EQ(run.standardError, "wirelurker-cli: authorization refused\n");
+    EXPECT_TRUE(machine.exists("/usr/local/machook/machook"));
+    EXPECT_EQ(transcript().find("AUTHENTICATING"), std::string::npos) << transcript();
+}
+
 TEST_F(RealPolkit, WithoutPolkitdOurOwnLineSaysThereIsNoDialog)
 {
     machine.writeFile("/usr/local/machook/machook", "payload");

@@ -41,7 +41,8 @@ namespace {
 const QRect pictureArea(130, 94, 140, 140);
 const QRect textArea(16, 286, 368, 30);
 const QRect buttonArea(130, 340, 140, 42);
-const QString windowTitle = QStringLiteral("WireLurker Scanner");
+// The window's class, whatever language its title is in.
+const QString windowClass = QStringLiteral("^wirelurker-scanner$");
 
 // The one display connection of the test program, for screenshots.
 QGuiApplication& display()
@@ -146,10 +147,9 @@ public:
         QElapsedTimer elapsed;
         elapsed.start();
         while (elapsed.elapsed() < 15000) {
-            const Run search =
-                run(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), QStringLiteral("^%1$").arg(windowTitle)});
+            const Run search = run(QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--classname"), windowClass});
             const QString id = search.output.split('\n', Qt::SkipEmptyParts).value(0);
             if (search.exitCode == 0 && !id.isEmpty() && readGeometry(id))
                 return true;

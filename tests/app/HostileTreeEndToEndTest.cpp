@@ -56,7 +56,7 @@ std::optional<QRect> windowFrame()
     while (elapsed.elapsed() < 15000) {
         const QString id =
             xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), QStringLiteral("^WireLurker Scanner$")})
+                     QStringLiteral("--classname"), QStringLiteral("^wirelurker-scanner$")})
                 .value_or(QString())
                 .section('\n', 0, 0);
         const QString shell =

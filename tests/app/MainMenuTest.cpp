@@ -219,7 +219,7 @@ TEST_F(MainMenu, AScreenReaderReadsTheWindowTheButtonAndTheResult)
         return accessible ? std::pair{accessible->role(), accessible->text(QAccessible::Name)}
                           : std::pair{QAccessible::NoRole, QString()};
     };
-    EXPECT_EQ(read(window), std::pair(QAccessible::Window, QStringLiteral("WireLurker Scanner")));
+    EXPECT_EQ(read(window), std::pair(QAccessible::Window, QStringLiteral("WireLurker 病毒查杀")));
     EXPECT_EQ(read(delegate->operateButton),
               std::pair(QAccessible::Button, QStringLiteral("开始扫描")));
     EXPECT_EQ(read(delegate->resultTextField),

@@ -22,12 +22,15 @@
 
 #include <xcb/xcb.h>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -204,6 +207,13 @@ public:
     {
         readGeometry(id_);
         return frame_;
+    }
+    qint64 processId() const { return process_.processId(); }
+    // Ends it at once, as a crash would: nothing of its own runs on the way.
+    void killNow()
+    {
+        process_.kill();
+        process_.waitForFinished();
     }
     // Waits for the program to end; its exit status, or none.
     std::optional<int> exitStatusWithin(int timeoutMs)
@@ -596,4 +606,81 @@ TEST_F(EndToEnd, AtScaleTwoTheWindowOpensWithItsTitleBarOnScreen)
         EXPECT_GE(frame.left(), screen.left());
         EXPECT_LE(frame.right(), screen.right());
     }
+}
+
+// The visible windows of the program, by id.
+QStringList visibleScannerWindows()
+{
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--classname"), windowClass})
+        .output.split('\n', Qt::SkipEmptyParts);
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// One copy for each user and display, as reopening the application does on
+// the Mac: under openbox, a second launch brings the first copy's window back
+// from miniaturised and to the front, and ends; a copy that was killed does
+// not keep the next from starting; one that is stopped keeps its window and
+// the second neither hangs nor runs beside it.
+TEST_F(EndToEnd, ASecondLaunchBringsTheFirstWindowForwardAndEnds)
+{
+    TempTree tree;
+    WindowManager manager(tree);
+    ASSERT_TRUE(manager.running()) << "openbox did not start";
+    tree.makeDirectory("/runtime");
+    const std::string runtime = tree.path("/runtime");
+    ASSERT_EQ(chmod(runtime.c_str(), S_IRWXU), 0);
+    const QStringList environment{QStringLiteral("XDG_RUNTIME_DIR=") +
+                                  QString::fromStdString(runtime)};
+    const QString home = homeIn(tree);
+
+    {
+        Scanner first(home, {scannerProgram()}, environment);
+        ASSERT_TRUE(first.windowShown());
+        ASSERT_TRUE(xdotool({QStringLiteral("windowminimize"), first.windowId()}));
+        ASSERT_TRUE(waitUntil([] { return visibleScannerWindows().isEmpty(); }))
+            << "the window was not miniaturised";
+
+        Scanner second(home, {scannerProgram()}, environment);
+        EXPECT_EQ(second.exitStatusWithin(10000), 0);
+        EXPECT_TRUE(waitUntil([] { return visibleScannerWindows().size() == 1; }))
+            << visibleScannerWindows().join(u' ').toStdString();
+        EXPECT_EQ(visibleScannerWindows().value(0), first.windowId());
+        EXPECT_TRUE(waitUntil([&] {
+            return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})
+                       .output.trimmed() == first.windowId();
+        })) << "the first window is not the active one";
+
+        // Stopped, it cannot answer: the second copy says so within its wait
+        // and ends, and the first window is still there once it goes on.
+        ASSERT_EQ(kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
+        QElapsedTimer waited;
+        waited.start();
+        Scanner third(home, {scannerProgram()}, environment);
+        EXPECT_EQ(third.exitStatusWithin(10000), 2);
+        EXPECT_LT(waited.elapsed(), 8000);
+        ASSERT_EQ(kill(static_cast<pid_t>(first.processId()), SIGCONT), 0);
+        EXPECT_EQ(first.exitStatusWithin(200), std::nullopt) << "the first copy ended";
+        EXPECT_EQ(visibleScannerWindows(), QStringList{first.windowId()});
+
+        // Killed, it leaves its socket behind.
+        first.killNow();
+    }
+    ASSERT_FALSE(QDir(QString::fromStdString(runtime)).isEmpty(QDir::System))
+        << "the killed copy left no socket: nothing stale to test";
+    Scanner next(home, {scannerProgram()}, environment);
+    ASSERT_TRUE(next.windowShown()) << "a stale socket kept the next copy from starting";
+    EXPECT_EQ(next.exitStatusWithin(500), std::nullopt);
 }

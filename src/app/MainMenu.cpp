@@ -60,6 +60,7 @@ void loadMainMenu(kit::Interface& nib)
     Ui::MainMenu ui;
     auto* content = new QWidget;
     ui.setupUi(content); // sized as the interface file records it
+    ui.operateButton->setAccessibleDescription(ui.resultTextField->text());
 
     auto* window = nib.add(std::make_unique<HXOpaqueWindow>(
         contentRectFor(content->size()), windowStyle, kit::BackingStoreType::Buffered, false));

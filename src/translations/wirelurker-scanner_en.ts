@@ -50,6 +50,10 @@
         <source>WireLurker 病毒查杀</source>
         <translation>WireLurker Scanner</translation>
     </message>
+    <message>
+        <source>扫描进度</source>
+        <translation>Scan progress</translation>
+    </message>
 </context>
 <context>
     <name>kit::TitleBarWindow</name>

@@ -90,16 +90,15 @@ QRect AccessibleTextField::characterRect(int offset) const
         return {};
     const QFontMetricsF metrics(label()->font());
     const QRect contents = label()->contentsRect();
-    const QRect line = QStyle::alignedRect(
-        label()->layoutDirection(), label()->alignment(),
-        QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text))),
-              static_cast<int>(std::ceil(metrics.height()))),
-        contents);
+    const QRect line =
+        QStyle::alignedRect(label()->layoutDirection(), label()->alignment(),
+                            QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text))),
+                                  static_cast<int>(std::ceil(metrics.height()))),
+                            contents);
     const double left = metrics.horizontalAdvance(text.left(offset));
     const QRectF character(line.left() + left, line.top(),
                            metrics.horizontalAdvance(text.mid(offset, 1)), metrics.height());
-    return QRect(label()->mapToGlobal(character.topLeft().toPoint()),
-                 character.size().toSize());
+    return QRect(label()->mapToGlobal(character.topLeft().toPoint()), character.size().toSize());
 }
 
 int AccessibleTextField::offsetAtPoint(const QPoint& point) const

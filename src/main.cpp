@@ -59,6 +59,9 @@ std::optional<int> leftToAnotherCopy(const WindowOptions& options,
     instance = std::make_unique<SingleInstance>(*socket, &kit::Application::reopen);
     switch (instance->claim()) {
     case SingleInstance::Claim::First:
+        // Its socket watched while the event loop runs, and gone with it.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                         [&instance] { instance.reset(); });
         return std::nullopt;
     case SingleInstance::Claim::RaisedOther:
         return 0;

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "platform/linux/UniqueFd.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // One copy of the window for each user and display. The first copy listens
 // on a local socket named after the display, in a folder only its user can
@@ -17,10 +20,14 @@ class QLocalServer;
 // the front, and ends once it has answered.
 //
 // A socket left behind by a copy that was killed refuses the connection: it
-// is removed and the new copy takes its place. A copy that accepts but does
-// not answer in time (stopped, or stuck) keeps its place: the new copy does
-// not run beside it, since two copies could remove the same findings at once,
-// and is told so (NotAnswering).
+// is removed and the new copy takes its place. A copy that does not answer in
+// time (stopped, or stuck) keeps its place: the new copy does not run beside
+// it, since two copies could remove the same findings at once, and is told so
+// (NotAnswering).
+//
+// The socket is a plain Unix one watched by the event loop: QtNetwork's local
+// socket would bring a library and its own (Kerberos, proxy) into every
+// start of the window.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -49,18 +56,24 @@ public:
 
     // onRaise runs on the main thread each time a later copy asks.
     SingleInstance(QString socketPath, std::function<void()> onRaise);
+    // Takes the socket away, when this copy listens on it.
     ~SingleInstance() override;
 
-    // Needs the application object; the server is the application's child.
+    // Main thread, with the application object made.
     Claim claim(std::chrono::milliseconds timeout = answerTime);
 
 private:
     enum class Asked { Raised, NotAnswering, NoneListening, Stale };
+    struct Caller;
+
     Asked askToRaise(std::chrono::milliseconds timeout) const;
     bool listen();
-    void answerNewConnections();
+    void acceptCallers();
+    void answer(Caller& caller);
 
     QString socketPath_;
     std::function<void()> onRaise_;
-    QPointer<QLocalServer> server_;
+    platform::UniqueFd listening_;
+    std::unique_ptr<QSocketNotifier> callersWaiting_;
+    std::vector<std::unique_ptr<Caller>> callers_;
 };

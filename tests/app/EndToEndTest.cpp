@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -128,6 +129,9 @@ public:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
+        // The socket that keeps one copy per display goes in a folder of the
+        // test's own, unless the test gives one.
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
         for (const QString& setting : extraEnvironment)
             environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
         process_.setProcessEnvironment(environment);
@@ -149,7 +153,7 @@ public:
             return false;
         QElapsedTimer elapsed;
         elapsed.start();
-        while (elapsed.elapsed() < 15000) {
+        while (elapsed.elapsed() < 15000 && process_.state() == QProcess::Running) {
             const Run search = run(QStringLiteral("xdotool"),
                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                     QStringLiteral("--classname"), windowClass});
@@ -238,6 +242,7 @@ private:
         return geometry.exitCode == 0 && frame_.width() >= 400 && frame_.height() >= 400;
     }
 
+    QTemporaryDir runtime_; // closed to others, as a runtime folder is
     QProcess process_;
     QRect frame_;
     QString id_;

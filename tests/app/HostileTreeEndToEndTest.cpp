@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <optional>
@@ -133,6 +134,8 @@ TEST(HostileTreeEndToEnd, TheWindowReachesItsResultPastHostileBundles)
     QProcess scanner;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), QString::fromStdString(tree.path("/home")));
+    const QTemporaryDir runtime; // for the socket that keeps one copy per display
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     scanner.setProcessEnvironment(environment);
     scanner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     scanner.start(QStringLiteral(WIRELURKER_SCANNER));

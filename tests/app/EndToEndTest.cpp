@@ -213,6 +213,7 @@ public:
         return frame_;
     }
     qint64 processId() const { return process_.processId(); }
+    bool isRunning() const { return process_.state() == QProcess::Running; }
     // Ends it at once, as a crash would: nothing of its own runs on the way.
     void killNow()
     {
@@ -675,9 +676,12 @@ TEST_F(EndToEnd, ASecondLaunchBringsTheFirstWindowForwardAndEnds)
         waited.start();
         Scanner third(home, {scannerProgram()}, environment);
         EXPECT_EQ(third.exitStatusWithin(10000), 2);
+        // Its wait for the answer, and no more.
+        EXPECT_GE(waited.elapsed(), 3000);
         EXPECT_LT(waited.elapsed(), 8000);
         ASSERT_EQ(kill(static_cast<pid_t>(first.processId()), SIGCONT), 0);
-        EXPECT_EQ(first.exitStatusWithin(200), std::nullopt) << "the first copy ended";
+        EXPECT_EQ(first.exitStatusWithin(200), std::nullopt);
+        EXPECT_TRUE(first.isRunning()) << "the first copy ended";
         EXPECT_EQ(visibleScannerWindows(), QStringList{first.windowId()});
 
         // Killed, it leaves its socket behind.

@@ -79,11 +79,19 @@ void AppDelegate::operateAction(QObject*)
     }
 }
 
+// The result also describes the operate button, which has the focus: a
+// screen reader that follows the focus hears it change.
+void AppDelegate::showResult(const QString& text)
+{
+    resultTextField->setText(text);
+    operateButton->setAccessibleDescription(text);
+}
+
 void AppDelegate::startScan()
 {
     operateButton->setEnabled(false);
     animationView->startScanAnimation(nullptr);
-    resultTextField->setText(tr(scanningText));
+    showResult(tr(scanningText));
     kit::GlobalQueue::async([this, self = QPointer<AppDelegate>(this)] { runScan(self); });
 }
 
@@ -111,11 +119,11 @@ void AppDelegate::finishScan()
     animationView->stopScanAnimation(found);
     operateButton->setEnabled(true);
     if (found) {
-        resultTextField->setText(tr(foundText));
+        showResult(tr(foundText));
         operateButton->setTitle(tr(removeTitle));
         operateButton->setTag(Found);
     } else {
-        resultTextField->setText(tr(safeText));
+        showResult(tr(safeText));
         operateButton->setTitle(tr(doneTitle));
         operateButton->setTag(Safe);
     }
@@ -147,7 +155,7 @@ void AppDelegate::finishRemoval(bool succeeded)
     animationView->showDefatulsState();
     operateButton->setTitle(tr(scanTitle));
     operateButton->setTag(Ready);
-    resultTextField->setText(tr(removedText));
+    showResult(tr(removedText));
 }
 
 void AppDelegate::resetToReady()
@@ -155,5 +163,5 @@ void AppDelegate::resetToReady()
     animationView->showDefatulsState();
     operateButton->setTitle(tr(scanTitle));
     operateButton->setTag(Ready);
-    resultTextField->setText(tr(readyText));
+    showResult(tr(readyText));
 }

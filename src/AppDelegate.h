@@ -69,6 +69,7 @@ private:
     void finishRemoval(bool succeeded);
 
     void resetToReady();
+    void showResult(const QString& text);
 
     QPointer<kit::Window> _window;
 };

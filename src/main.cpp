@@ -1,56 +1,104 @@
-#include "Version.h"
+#include "app/DisplayRequired.h"
 #include "app/MainMenu.h"
+#include "app/SingleInstance.h"
 #include "app/WindowLanguage.h"
+#include "app/WindowOptions.h"
+#include "kit/Application.h"
 #include "kit/ApplicationMain.h"
 
-#include <QApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
 
 #include <cstdio>
-#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
-const char* const usage = R"(Usage: wirelurker-scanner [--help | --version]
+constexpr int usageError = 2;
+constexpr int anotherCopyStuck = 2;
 
-Opens the window that scans this machine for the WireLurker malware. Its one
-button starts the scan; when something is found, a second press removes it,
-asking for administrator rights through the system's own dialog where a
-finding needs them. For scripts, and for Mac volumes examined offline, see
-wirelurker-cli(1).
-
-The window speaks Chinese, or English when the locale (LC_ALL, LC_MESSAGES or
-LANG, and LANGUAGE) asks for another language. It needs a display; Qt's own
-options, such as -platform NAME or -display DISPLAY, are taken as by any Qt
-program.
-
-  -h, --help   show this help
-  --version    show the version
-)";
-
-// Answered before Qt starts, so they work where there is no display. Returns
-// whether one was asked for, and answered.
-bool answeredWithoutWindow(int argc, char** argv)
+// Help, the version and bad usage, answered before Qt starts, so they work
+// where there is no display. The options when the window is to open.
+std::optional<int> answeredWithoutWindow(const WindowOptions::Parsed& parsed)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::fputs(usage, stdout);
-            return true;
-        }
-        if (!std::strcmp(argv[i], "--version")) {
-            std::printf("wirelurker-scanner %s\n", wirelurkerVersion);
-            return true;
-        }
+    if (!parsed.options) {
+        std::fprintf(stderr, "wirelurker-scanner: %s\n%s\n", parsed.error.c_str(),
+                     WindowOptions::tryHelp);
+        return usageError;
     }
-    return false;
+    switch (parsed.options->action) {
+    case WindowOptions::Action::Help:
+        std::fputs(WindowOptions::usage(), stdout);
+        return 0;
+    case WindowOptions::Action::Version:
+        std::fputs(WindowOptions::version().c_str(), stdout);
+        return 0;
+    case WindowOptions::Action::OpenWindow:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Claims this user's display for this copy, or leaves the window to the copy
+// that has it: then the status this one ends with. A platform with no shared
+// display, or no private folder for the socket, lets every copy run.
+std::optional<int> leftToAnotherCopy(const WindowOptions& options,
+                                     std::unique_ptr<SingleInstance>& instance)
+{
+    const std::optional<QString> display = SingleInstance::displayOfPlatform(
+        QGuiApplication::platformName(), QString::fromStdString(options.display));
+    if (!display)
+        return std::nullopt;
+    const std::optional<QString> socket =
+        SingleInstance::socketPath(*display, qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    if (!socket)
+        return std::nullopt;
+    instance = std::make_unique<SingleInstance>(*socket, &kit::Application::reopen);
+    switch (instance->claim()) {
+    case SingleInstance::Claim::First:
+        // Its socket watched while the event loop runs, and gone with it.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                         [&instance] { instance.reset(); });
+        return std::nullopt;
+    case SingleInstance::Claim::RaisedOther:
+        return 0;
+    case SingleInstance::Claim::NotAnswering:
+        std::fputs("wirelurker-scanner: another copy has the window on this display but does not "
+                   "answer; end it, then start again\n",
+                   stderr);
+        return anotherCopyStuck;
+    }
+    return std::nullopt;
+}
+
+// Ends the event loop as soon as it starts, with that status; nothing is
+// loaded, so no window shows meanwhile.
+void quitOnStart(int status)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [status] { QCoreApplication::exit(status); },
+        Qt::QueuedConnection);
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (answeredWithoutWindow(argc, argv))
-        return 0;
-    return kit::applicationMain(argc, argv, [](kit::Interface& nib) {
+    const WindowOptions::Parsed parsed =
+        WindowOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (const std::optional<int> status = answeredWithoutWindow(parsed))
+        return *status;
+    DisplayRequired display;
+    std::unique_ptr<SingleInstance> instance;
+    return kit::applicationMain(argc, argv, [&](kit::Interface& nib) {
+        display.opened();
+        if (const std::optional<int> status = leftToAnotherCopy(*parsed.options, instance)) {
+            quitOnStart(*status);
+            return;
+        }
         WindowLanguage::install(*QCoreApplication::instance());
         loadMainMenu(nib);
     });

@@ -19,7 +19,8 @@ namespace {
 
 constexpr unsigned windowStyle =
     kit::TitledWindowMask | kit::ClosableWindowMask | kit::MiniaturizableWindowMask;
-const QString windowTitle = QStringLiteral("WireLurker Scanner");
+// The desktop entry's Name[zh_CN]; its English is the entry's Name.
+const char* const windowTitle = QT_TRANSLATE_NOOP("MainMenu", "WireLurker 病毒查杀");
 
 // The window is made with the shell's shortest title bar above this
 // rectangle and keeps its frame when the bar grows to 40 points on waking;
@@ -51,17 +52,19 @@ QIcon applicationIcon()
 
 void loadMainMenu(kit::Interface& nib)
 {
-    QGuiApplication::setApplicationDisplayName(windowTitle);
+    const QString title = QCoreApplication::translate("MainMenu", windowTitle);
+    QGuiApplication::setApplicationDisplayName(title);
     QGuiApplication::setDesktopFileName(QStringLiteral("wirelurker-scanner"));
     QApplication::setWindowIcon(applicationIcon());
 
     Ui::MainMenu ui;
     auto* content = new QWidget;
     ui.setupUi(content); // sized as the interface file records it
+    ui.operateButton->setAccessibleDescription(ui.resultTextField->text());
 
     auto* window = nib.add(std::make_unique<HXOpaqueWindow>(
         contentRectFor(content->size()), windowStyle, kit::BackingStoreType::Buffered, false));
-    window->setWindowTitle(windowTitle);
+    window->setWindowTitle(title);
     window->setBackgroundColor(HEX::colorWithHex(HEX::windowWhite));
     window->setContentView(content);
     window->setDefaultButton(ui.operateButton);

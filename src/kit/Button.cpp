@@ -1,5 +1,7 @@
 #include "kit/Button.h"
 
+#include "kit/AccessibleButton.h"
+
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -27,6 +29,7 @@ Button::Button(const QString& title, QWidget* parent)
     // A press here is the button's until the release, dragged off or not,
     // enabled or not: it never reaches the view or window behind.
     setAttribute(Qt::WA_NoMousePropagation);
+    AccessibleButton::install();
 }
 
 QString Button::title() const

@@ -4,6 +4,7 @@
 #include "kit/WindowButton.h"
 #include "kit/x11/WindowServer.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -108,16 +109,17 @@ WindowButton* makeStandardButton(TitleBarWindow::WindowButtonKind kind, const QS
     return button;
 }
 
-// What a screen reader calls each button.
+// What a screen reader calls each button, in the program's language: written
+// in Chinese like every text of the window, and translated with them.
 QString accessibleNameOf(TitleBarWindow::WindowButtonKind kind)
 {
     switch (kind) {
     case TitleBarWindow::WindowButtonKind::Close:
-        return TitleBarWindow::tr("Close");
+        return QCoreApplication::translate("kit::TitleBarWindow", "关闭");
     case TitleBarWindow::WindowButtonKind::Miniaturize:
-        return TitleBarWindow::tr("Minimize");
+        return QCoreApplication::translate("kit::TitleBarWindow", "最小化");
     case TitleBarWindow::WindowButtonKind::Zoom:
-        return TitleBarWindow::tr("Zoom");
+        return QCoreApplication::translate("kit::TitleBarWindow", "缩放");
     }
     return {};
 }

@@ -178,6 +178,9 @@ void Window::pressDefaultButton()
 
 void Window::makeKeyAndOrderFront()
 {
+    // A miniaturised window comes back from the dock, as on the Mac.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

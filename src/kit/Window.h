@@ -124,7 +124,8 @@ public:
     bool isMovableByWindowBackground() const { return movableByWindowBackground_; }
     void setMovableByWindowBackground(bool movable) { movableByWindowBackground_ = movable; }
 
-    // Shows the window, raises it and makes it the active (key) window.
+    // Shows the window (back from miniaturised, if it was), raises it and
+    // makes it the active (key) window.
     void makeKeyAndOrderFront();
     bool isKeyWindow() const { return isActiveWindow(); }
 

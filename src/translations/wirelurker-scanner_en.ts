@@ -46,5 +46,28 @@
         <source>开始扫描</source>
         <translation>Start Scan</translation>
     </message>
+    <message>
+        <source>WireLurker 病毒查杀</source>
+        <translation>WireLurker Scanner</translation>
+    </message>
+    <message>
+        <source>扫描进度</source>
+        <translation>Scan progress</translation>
+    </message>
+</context>
+<context>
+    <name>kit::TitleBarWindow</name>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>缩放</source>
+        <translation>Zoom</translation>
+    </message>
 </context>
 </TS>

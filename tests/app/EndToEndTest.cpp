@@ -18,11 +18,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,7 +47,8 @@ namespace {
 const QRect pictureArea(130, 94, 140, 140);
 const QRect textArea(16, 286, 368, 30);
 const QRect buttonArea(130, 340, 140, 42);
-const QString windowTitle = QStringLiteral("WireLurker Scanner");
+// The window's class, whatever language its title is in.
+const QString windowClass = QStringLiteral("^wirelurker-scanner$");
 
 // The one display connection of the test program, for screenshots.
 QGuiApplication& display()
@@ -126,6 +131,9 @@ public:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
+        // The socket that keeps one copy per display goes in a folder of the
+        // test's own, unless the test gives one.
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
         for (const QString& setting : extraEnvironment)
             environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
         process_.setProcessEnvironment(environment);
@@ -147,11 +155,10 @@ public:
             return false;
         QElapsedTimer elapsed;
         elapsed.start();
-        while (elapsed.elapsed() < 15000) {
-            const Run search =
-                run(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), QStringLiteral("^%1$").arg(windowTitle)});
+        while (elapsed.elapsed() < 15000 && process_.state() == QProcess::Running) {
+            const Run search = run(QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--classname"), windowClass});
             const QString id = search.output.split('\n', Qt::SkipEmptyParts).value(0);
             if (search.exitCode == 0 && !id.isEmpty() && readGeometry(id))
                 return true;
@@ -207,6 +214,14 @@ public:
         readGeometry(id_);
         return frame_;
     }
+    qint64 processId() const { return process_.processId(); }
+    bool isRunning() const { return process_.state() == QProcess::Running; }
+    // Ends it at once, as a crash would: nothing of its own runs on the way.
+    void killNow()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
     // Waits for the program to end; its exit status, or none.
     std::optional<int> exitStatusWithin(int timeoutMs)
     {
@@ -230,6 +245,7 @@ private:
         return geometry.exitCode == 0 && frame_.width() >= 400 && frame_.height() >= 400;
     }
 
+    QTemporaryDir runtime_; // closed to others, as a runtime folder is
     QProcess process_;
     QRect frame_;
     QString id_;
@@ -651,4 +667,84 @@ TEST_F(EndToEnd, AtScaleTwoTheWindowOpensWithItsTitleBarOnScreen)
         EXPECT_GE(frame.left(), screen.left());
         EXPECT_LE(frame.right(), screen.right());
     }
+}
+
+// The visible windows of the program, by id.
+QStringList visibleScannerWindows()
+{
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--classname"), windowClass})
+        .output.split('\n', Qt::SkipEmptyParts);
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// One copy for each user and display, as reopening the application does on
+// the Mac: under openbox, a second launch brings the first copy's window back
+// from miniaturised and to the front, and ends; a copy that was killed does
+// not keep the next from starting; one that is stopped keeps its window and
+// the second neither hangs nor runs beside it.
+TEST_F(EndToEnd, ASecondLaunchBringsTheFirstWindowForwardAndEnds)
+{
+    TempTree tree;
+    WindowManager manager(tree);
+    ASSERT_TRUE(manager.running()) << "openbox did not start";
+    tree.makeDirectory("/runtime");
+    const std::string runtime = tree.path("/runtime");
+    ASSERT_EQ(chmod(runtime.c_str(), S_IRWXU), 0);
+    const QStringList environment{QStringLiteral("XDG_RUNTIME_DIR=") +
+                                  QString::fromStdString(runtime)};
+    const QString home = homeIn(tree);
+
+    {
+        Scanner first(home, {scannerProgram()}, environment);
+        ASSERT_TRUE(first.windowShown());
+        ASSERT_TRUE(xdotool({QStringLiteral("windowminimize"), first.windowId()}));
+        ASSERT_TRUE(waitUntil([] { return visibleScannerWindows().isEmpty(); }))
+            << "the window was not miniaturised";
+
+        Scanner second(home, {scannerProgram()}, environment);
+        EXPECT_EQ(second.exitStatusWithin(10000), 0);
+        EXPECT_TRUE(waitUntil([] { return visibleScannerWindows().size() == 1; }))
+            << visibleScannerWindows().join(u' ').toStdString();
+        EXPECT_EQ(visibleScannerWindows().value(0), first.windowId());
+        EXPECT_TRUE(waitUntil([&] {
+            return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})
+                       .output.trimmed() == first.windowId();
+        })) << "the first window is not the active one";
+
+        // Stopped, it cannot answer: the second copy says so within its wait
+        // and ends, and the first window is still there once it goes on.
+        ASSERT_EQ(kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
+        QElapsedTimer waited;
+        waited.start();
+        Scanner third(home, {scannerProgram()}, environment);
+        EXPECT_EQ(third.exitStatusWithin(10000), 2);
+        // Its wait for the answer, and no more.
+        EXPECT_GE(waited.elapsed(), 3000);
+        EXPECT_LT(waited.elapsed(), 8000);
+        ASSERT_EQ(kill(static_cast<pid_t>(first.processId()), SIGCONT), 0);
+        EXPECT_EQ(first.exitStatusWithin(200), std::nullopt);
+        EXPECT_TRUE(first.isRunning()) << "the first copy ended";
+        EXPECT_EQ(visibleScannerWindows(), QStringList{first.windowId()});
+
+        // Killed, it leaves its socket behind.
+        first.killNow();
+    }
+    ASSERT_FALSE(QDir(QString::fromStdString(runtime)).isEmpty(QDir::System))
+        << "the killed copy left no socket: nothing stale to test";
+    Scanner next(home, {scannerProgram()}, environment);
+    ASSERT_TRUE(next.windowShown()) << "a stale socket kept the next copy from starting";
+    EXPECT_EQ(next.exitStatusWithin(500), std::nullopt);
 }

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <optional>
@@ -56,7 +57,7 @@ std::optional<QRect> windowFrame()
     while (elapsed.elapsed() < 15000) {
         const QString id =
             xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), QStringLiteral("^WireLurker Scanner$")})
+                     QStringLiteral("--classname"), QStringLiteral("^wirelurker-scanner$")})
                 .value_or(QString())
                 .section('\n', 0, 0);
         const QString shell =
@@ -133,6 +134,8 @@ TEST(HostileTreeEndToEnd, TheWindowReachesItsResultPastHostileBundles)
     QProcess scanner;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), QString::fromStdString(tree.path("/home")));
+    const QTemporaryDir runtime; // for the socket that keeps one copy per display
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     scanner.setProcessEnvironment(environment);
     scanner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     scanner.start(QStringLiteral(WIRELURKER_SCANNER));

@@ -1,6 +1,7 @@
 // The main interface as the program loads it: what it makes, how it connects
 // the controller, and the window it opens with.
 
+#include "ControllerDoubles.h"
 #include "qtsupport/TestApplication.h"
 
 #include "AppDelegate.h"
@@ -219,7 +220,7 @@ TEST_F(MainMenu, AScreenReaderReadsTheWindowTheButtonAndTheResult)
         return accessible ? std::pair{accessible->role(), accessible->text(QAccessible::Name)}
                           : std::pair{QAccessible::NoRole, QString()};
     };
-    EXPECT_EQ(read(window), std::pair(QAccessible::Window, QStringLiteral("WireLurker Scanner")));
+    EXPECT_EQ(read(window), std::pair(QAccessible::Window, QStringLiteral("WireLurker 病毒查杀")));
     EXPECT_EQ(read(delegate->operateButton),
               std::pair(QAccessible::Button, QStringLiteral("开始扫描")));
     EXPECT_EQ(read(delegate->resultTextField),
@@ -240,4 +241,83 @@ TEST_F(MainMenu, AScreenReaderReadsTheWindowTheButtonAndTheResult)
         EXPECT_EQ(role, QAccessible::Button);
         EXPECT_FALSE(name.isEmpty());
     }
+}
+
+// What Qt's own interfaces would get wrong: the operate button keeps the
+// platform control enabled while its own flag refuses presses, so the
+// button's interface reads the flag, for its state and its Press action.
+TEST_F(MainMenu, WhileARemovalRunsTheOperateButtonReadsDisabledAndItsPressDoesNothing)
+{
+    kit::Button& button = *delegate->operateButton;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_FALSE(accessible->state().disabled);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    tree.makeDirectory("/usr/local/machook");
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(runEventLoopUntil([&] { return button.tag() == AppDelegate::Found; }, 10000));
+    EXPECT_EQ(accessible->text(QAccessible::Description), delegate->resultTextField->text());
+
+    TreeAsThisMachine machine(tree, tree.fileSystem());
+    platform::Service<platform::FileSystem>::Scoped useMachine(machine);
+    RemovalStandIns standIns(std::nullopt);
+    machine.holdRemovals();
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(runEventLoopUntil([&] { return machine.removalStarted(); }));
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_TRUE(accessible->state().disabled);
+    EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    runEventLoopUntil([] { return false; }, 300); // a click would have landed by now
+    EXPECT_EQ(button.tag(), AppDelegate::Found);
+
+    machine.release();
+    ASSERT_TRUE(runEventLoopUntil([&] { return button.isEnabled(); }, 10000));
+    EXPECT_EQ(button.tag(), AppDelegate::Ready);
+    EXPECT_FALSE(accessible->state().disabled);
+    EXPECT_FALSE(tree.exists("/usr/local/machook"));
+}
+
+// The result can be read as text and labels the button; the progress view is
+// a progress indicator whose value is the ring's while a scan runs.
+TEST_F(MainMenu, TheResultIsTextThatLabelsTheButtonAndTheRingIsAProgressIndicator)
+{
+    QAccessibleInterface* result =
+        QAccessible::queryAccessibleInterface(delegate->resultTextField.data());
+    ASSERT_NE(result, nullptr);
+    QAccessibleTextInterface* text = result->textInterface();
+    ASSERT_NE(text, nullptr);
+    const QString shown = delegate->resultTextField->text();
+    EXPECT_EQ(text->characterCount(), shown.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), shown);
+    EXPECT_EQ(text->text(0, 10), shown.left(10));
+    QAccessibleInterface* button =
+        QAccessible::queryAccessibleInterface(delegate->operateButton.data());
+    const auto labelFor = result->relations(QAccessible::Labelled);
+    ASSERT_EQ(labelFor.size(), 1);
+    EXPECT_EQ(labelFor.front().first, button);
+    const auto labels = button->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front().first, result);
+
+    HXDuplicateDropView& view = *delegate->animationView;
+    QAccessibleInterface* progress = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(progress->text(QAccessible::Name), QStringLiteral("扫描进度"));
+    QAccessibleValueInterface* value = progress->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toDouble(), 0.0);
+    EXPECT_EQ(value->maximumValue().toDouble(), 100.0);
+
+    view.startScanAnimation(nullptr);
+    view.setProgressValue(0.4);
+    EXPECT_TRUE(progress->state().busy);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 40.0);
+    view.stopScanAnimation(false);
+    EXPECT_FALSE(progress->state().busy);
+    EXPECT_EQ(value->currentValue().toDouble(), 0.0); // the ring is hidden
 }

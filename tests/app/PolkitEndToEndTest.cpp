@@ -118,7 +118,8 @@ protected:
                    const QString id =
                        output(QStringLiteral("xdotool"),
                               {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                               QStringLiteral("--name"), QStringLiteral("^WireLurker Scanner$")})
+                               QStringLiteral("--classname"),
+                               QStringLiteral("^wirelurker-scanner$")})
                            .section('\n', 0, 0);
                    return !id.isEmpty() && readGeometry(id);
                }) &&

@@ -11,11 +11,14 @@
 #include "kit/Button.h"
 #include "kit/GlobalQueue.h"
 #include "kit/Interface.h"
+#include "kit/TitleBarWindow.h"
 #include "support/RootedTree.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTranslator>
 
@@ -105,9 +108,13 @@ TEST(WindowLanguage, TheMessagesLocaleIsLcAllThenLcMessagesThenLang)
 }
 
 // What the window says in each of its states: the text under the progress
-// view and the operate button's title.
+// view and the operate button's title; and its name, in the title bar and
+// the task bar, and what a screen reader calls its title-bar buttons. The
+// name is the desktop entry's under `nameKey`.
 struct Texts {
     QString ready, scanTitle, scanning, safe, doneTitle, found, removeTitle, removed;
+    QString windowTitle, close, minimize, zoom;
+    const char* nameKey;
 };
 
 // Full-width commas and exclamation marks spelt out, so that an ASCII one
@@ -121,6 +128,11 @@ const Texts chinese{
     QStringLiteral("发现了WireLurker病毒\uFF0C请立即清除\uFF01"),
     QStringLiteral("立即清除"),
     QStringLiteral("已成功清除WireLurker病毒\uFF01"),
+    QStringLiteral("WireLurker 病毒查杀"),
+    QStringLiteral("关闭"),
+    QStringLiteral("最小化"),
+    QStringLiteral("缩放"),
+    "Name[zh_CN]",
 };
 const Texts english{
     QStringLiteral("Stop WireLurker in one click!"),
@@ -131,7 +143,27 @@ const Texts english{
     QStringLiteral("WireLurker found. Remove it now!"),
     QStringLiteral("Remove Now"),
     QStringLiteral("WireLurker has been removed!"),
+    QStringLiteral("WireLurker Scanner"),
+    QStringLiteral("Close"),
+    QStringLiteral("Minimize"),
+    QStringLiteral("Zoom"),
+    "Name",
 };
+
+// The value of `key` in the desktop entry's main group.
+QString desktopEntryValue(const char* key)
+{
+    QFile entry(QStringLiteral(WIRELURKER_DESKTOP_ENTRY));
+    if (!entry.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QByteArray prefix = QByteArray(key) + '=';
+    while (!entry.atEnd()) {
+        const QByteArray line = entry.readLine().trimmed();
+        if (line.startsWith(prefix))
+            return QString::fromUtf8(line.mid(prefix.size()));
+    }
+    return {};
+}
 
 struct Locale {
     const char* name; // LANG; none at all when empty
@@ -181,6 +213,24 @@ TEST_P(WindowTexts, EveryTextIsInTheLocalesLanguageAndFitsItsPlace)
 {
     const Texts& expected = *GetParam().texts;
     ASSERT_NE(delegate, nullptr);
+    auto* window = qobject_cast<kit::TitleBarWindow*>(delegate->window());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), expected.windowTitle);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), expected.windowTitle);
+    EXPECT_EQ(desktopEntryValue(expected.nameKey), expected.windowTitle);
+    using Kind = kit::TitleBarWindow::WindowButtonKind;
+    const std::pair<Kind, QString> buttons[] = {{Kind::Close, expected.close},
+                                                {Kind::Miniaturize, expected.minimize},
+                                                {Kind::Zoom, expected.zoom}};
+    for (const auto& [kind, name] : buttons) {
+        EXPECT_EQ(window->standardWindowButton(kind)->accessibleName(), name);
+        // The window's own pictures stand in for the close and minimise buttons.
+        if (kit::WindowButton* custom = kind == Kind::Close         ? window->closeButton()
+                                        : kind == Kind::Miniaturize ? window->minimizeButton()
+                                                                    : window->zoomButton()) {
+            EXPECT_EQ(custom->accessibleName(), name);
+        }
+    }
     EXPECT_EQ(text(), expected.ready);
     EXPECT_EQ(title(), expected.scanTitle);
 

@@ -9,7 +9,8 @@
 // root (so folders such as /Library can be made; nothing reaches the real
 // one), a tmpfs on /run/dbus, edited copies of /etc/passwd, /etc/shadow and
 // /etc/group bound over them (an administrator "wladmin", in group sudo, whose
-// password is the one given, and a plain user "wluser"), the project's policy
+// password is the one given, and a plain user "wluser" with a runtime folder
+// under /run/user, XDG_RUNTIME_DIR in its environment), the project's policy
 // beside the system's actions, a system bus of its own (dbus-daemon --system,
 // nothing activated on it) and polkitd on it. The directories of --bind are
 // the test's own, so what the command does to them is seen outside.
@@ -68,6 +69,11 @@ constexpr int skipped = 77;
 constexpr int failedSetUp = 70;
 constexpr uid_t administratorId = 4101;
 constexpr uid_t userId = 4102;
+
+std::string userRuntimeFolder()
+{
+    return "/run/user/" + std::to_string(userId);
+}
 constexpr int sudoGroup = 27;
 constexpr auto runLimit = std::chrono::seconds(90);
 
@@ -219,6 +225,12 @@ void addAccounts(const std::string& password)
         fs::create_directories(home);
         check(chown(home, id, id) == 0, "chown home");
     }
+    // wluser's runtime folder, as a login would make it: what the window
+    // keeps there (its one-copy socket) stays in the sandbox.
+    const std::string runtime = userRuntimeFolder();
+    fs::create_directories(runtime);
+    check(chown(runtime.c_str(), userId, userId) == 0 && chmod(runtime.c_str(), 0700) == 0,
+          "wluser's runtime folder");
 }
 
 void addPolicy(const std::optional<std::string>& policy)
@@ -345,8 +357,10 @@ void startBus(bool withPolkitd)
 
 std::vector<std::string> userEnvironment()
 {
-    std::vector<std::string> environment{"HOME=/home/wluser", "USER=wluser", "LOGNAME=wluser",
-                                         "PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8"};
+    std::vector<std::string> environment{
+        "HOME=/home/wluser", "USER=wluser",
+        "LOGNAME=wluser",    "PATH=/usr/local/bin:/usr/bin:/bin",
+        "LANG=C.UTF-8",      "XDG_RUNTIME_DIR=" + userRuntimeFolder()};
     for (const char* kept : {"DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"}) {
         if (const char* value = std::getenv(kept)) {
             environment.push_back(std::string(kept) + "=" + value);

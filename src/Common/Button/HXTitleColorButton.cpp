@@ -4,6 +4,7 @@
 #include "Common/Extesion/NSButton+Extension.h"
 #include "kit/SystemColor.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 
 #include <utility>
@@ -142,7 +143,16 @@ void HXTitleColorButton::setEnabled(bool enabled)
     // Whether the mouse is inside plays no part: the hover colour comes back
     // only with the next entry.
     recolourTitle(enabled ? _defaultTitleColor : _disableTitleColor);
+    const bool changed = enabled != _enableFlag;
     _enableFlag = enabled;
+    // The platform control never changes, so Qt tells nobody: a screen
+    // reader learns it here.
+    if (changed && QAccessible::isActive()) {
+        QAccessible::State disabled;
+        disabled.disabled = true;
+        QAccessibleStateChangeEvent event(this, disabled);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void HXTitleColorButton::mouseDown(QMouseEvent* event)

@@ -1,11 +1,14 @@
 #include "Controller/DuplicateView/HXDuplicateDropView.h"
 
 #include "Common/Extesion/NSColor+Extension.h"
+#include "Controller/DuplicateView/AccessibleDuplicateDropView.h"
 #include "Controller/DuplicateView/HXDuplicateBackLayer.h"
 #include "kit/NamedImage.h"
 #include "kit/QuartzColor.h"
 #include "kit/Screen.h"
 #include "kit/Transaction.h"
+
+#include <QAccessible>
 
 namespace {
 
@@ -21,6 +24,7 @@ kit::QuartzColor backgroundColour()
 HXDuplicateDropView::HXDuplicateDropView(QWidget* parent)
     : kit::LayerHostView(parent)
 {
+    AccessibleDuplicateDropView::install();
 }
 
 HXDuplicateDropView::~HXDuplicateDropView() = default;
@@ -48,14 +52,19 @@ void HXDuplicateDropView::showDefatulsState()
 {
     _closeProgressLayer();
     showPicture("defaults");
+    setScanning(false);
 }
 
-void HXDuplicateDropView::startScanAnimation(const Completion&) {}
+void HXDuplicateDropView::startScanAnimation(const Completion&)
+{
+    setScanning(true);
+}
 
 void HXDuplicateDropView::stopScanAnimation(bool found)
 {
     _closeProgressLayer();
     showPicture(found ? "warn" : "good");
+    setScanning(false);
 }
 
 void HXDuplicateDropView::setProgressValue(double progressValue)
@@ -63,6 +72,29 @@ void HXDuplicateDropView::setProgressValue(double progressValue)
     _progressValue = progressValue;
     if (_duplicateBackLayer)
         _duplicateBackLayer->setProgressValue(progressValue, true);
+    announceValue();
+}
+
+void HXDuplicateDropView::setScanning(bool scanning)
+{
+    if (scanning == _scanning)
+        return;
+    _scanning = scanning;
+    if (QAccessible::isActive()) {
+        QAccessible::State busy;
+        busy.busy = true;
+        QAccessibleStateChangeEvent event(this, busy);
+        QAccessible::updateAccessibility(&event);
+    }
+    announceValue();
+}
+
+void HXDuplicateDropView::announceValue()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent event(this, AccessibleDuplicateDropView::percentOf(*this));
+    QAccessible::updateAccessibility(&event);
 }
 
 void HXDuplicateDropView::_closeProgressLayer()

@@ -40,6 +40,8 @@ public:
     virtual void setProgressValue(double progressValue);
 
     double progressValue() const { return _progressValue; }
+    // From startScanAnimation to stopScanAnimation or showDefatulsState.
+    bool isScanning() const { return _scanning; }
     // Null until the view is awake.
     const HXDuplicateBackLayer* duplicateBackLayer() const { return _duplicateBackLayer; }
     const kit::Layer* imageLayer() const { return _imageLayer; }
@@ -47,8 +49,12 @@ public:
 private:
     void _closeProgressLayer();
     void showPicture(const char* name);
+    void setScanning(bool scanning);
+    // Tells a screen reader the value it reads has changed.
+    void announceValue();
 
     HXDuplicateBackLayer* _duplicateBackLayer = nullptr; // owned by the root layer
     double _progressValue = 0.0;
+    bool _scanning = false;
     kit::Layer* _imageLayer = nullptr; // owned by the root layer
 };

@@ -221,8 +221,8 @@ std::map<std::string, std::string> libplistStrings(const std::string& bytes)
 std::optional<std::string> guardedRead(const platform::FileSystem& fileSystem,
                                        const std::string& path)
 {
-    const auto bytes = fileSystem.readFile(path, formats::InfoPlist::maximumSize);
-    return formats::InfoPlist::executableName(bytes.value_or(""));
+    const auto bytes = fileSystem.openFile(path);
+    return bytes ? formats::InfoPlist::executableName(*bytes) : std::nullopt;
 }
 
 // Each Info.plist read both ways in turn, the order swapped from one bundle to

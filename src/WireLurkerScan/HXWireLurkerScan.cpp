@@ -142,10 +142,12 @@ bool HXWireLurkerScan::fileVaild(const std::string& path)
            !PathString::hasPrefix(path, otherVolumesPrefix);
 }
 
+// The file the Mac takes the path for, matched by the volume's rule for names.
 bool HXWireLurkerScan::fileHidden(const std::string& path)
 {
     const FileSystem& fileSystem = Service<FileSystem>::current();
-    return fileSystem.exists(path) && fileSystem.isInvisible(path);
+    const std::optional<std::string> spelled = fileSystem.spelledPath(path);
+    return spelled && fileSystem.isInvisible(*spelled);
 }
 
 std::vector<std::string> HXWireLurkerScan::scanApp()
@@ -189,8 +191,8 @@ bool HXWireLurkerScan::isInfected(const std::string& applicationPath)
         fileHidden(inResources("FontMap1.cfg"))) {
         return true;
     }
-    return resources && executable && fileSystem.exists(inResources("infoplistab")) &&
-           fileSystem.exists(PathString::appendingPathComponent(
+    return resources && executable && fileSystem.spelledPath(inResources("infoplistab")) &&
+           fileSystem.spelledPath(PathString::appendingPathComponent(
                PathString::deletingLastPathComponent(*executable), "appinstaller"));
 }
 

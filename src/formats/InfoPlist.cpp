@@ -7,13 +7,23 @@
 #include <array>
 
 namespace formats::InfoPlist {
+namespace {
 
-std::optional<std::string> executableName(std::string_view bytes)
+bool isBinary(const ByteSource& source)
+{
+    std::array<char, BinaryPropertyList::magic.size()> head{};
+    const std::optional<std::size_t> got = source.read(0, head.data(), head.size());
+    return got == head.size() &&
+           std::string_view(head.data(), head.size()) == BinaryPropertyList::magic;
+}
+
+} // namespace
+
+std::optional<std::string> executableName(const ByteSource& source)
 {
     std::array<WantedString, 2> wanted{{{"CFBundleExecutable", {}}, {"NSExecutable", {}}}};
-    const bool read = bytes.starts_with(BinaryPropertyList::magic)
-                          ? BinaryPropertyList::readTopLevelStrings(bytes, wanted)
-                          : XmlPropertyList::readTopLevelStrings(bytes, wanted);
+    const bool read = isBinary(source) ? BinaryPropertyList::readTopLevelStrings(source, wanted)
+                                       : XmlPropertyList::readTopLevelStrings(source, wanted);
     if (!read) {
         return std::nullopt;
     }
@@ -23,6 +33,11 @@ std::optional<std::string> executableName(std::string_view bytes)
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> executableName(std::string_view bytes)
+{
+    return executableName(MemoryBytes(bytes));
 }
 
 } // namespace formats::InfoPlist

@@ -8,23 +8,30 @@
 #include "platform/linux/ConfinedLookup.h"
 #include "platform/linux/DirectoryListing.h"
 #include "platform/linux/ExtendedAttributes.h"
+#include "platform/linux/FolderNames.h"
 #include "platform/linux/LookupMemo.h"
 #include "platform/linux/OwnDescriptors.h"
 #include "platform/linux/RegularFile.h"
+#include "platform/linux/SpelledPath.h"
 #include "platform/linux/VolumeBundleWalk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 namespace platform {
 namespace {
 
 constexpr std::size_t maximumAppleDoubleSize = 1024 * 1024;
 constexpr const char* usersFolder = "/Users";
+// What statfs says of a volume the kernel's hfsplus driver mounted ("H+"),
+// which compares names by the volume's own rule, folding or not.
+constexpr long hfsPlusMagic = 0x482b;
 
 // Whether a list of attribute names, each ending in NUL, holds the name.
 bool listsName(std::string_view names, std::string_view name)
@@ -74,31 +81,24 @@ bool VolumeFileSystem::isDirectory(const std::string& path) const
     return found(path, true).has_value();
 }
 
-// The folders on the way are opened beneath the directory; the item itself
-// is then looked up in the last of them as exists() looks it up, a final link
-// followed: one that leads out of that folder is followed from the root, as
-// lookUp follows one out of a folder a scope found.
-bool VolumeFileSystem::existsBeneath(const std::string& directory,
-                                     const std::string& relativePath) const
+std::optional<std::string> VolumeFileSystem::spelledPath(const std::string& path) const
 {
-    const auto item = ConfinedLookup::relativeItem(relativePath);
-    if (!item) {
-        return false;
+    if (nameRule_ == NameRule::Bytes) {
+        return exists(path) ? std::optional(path) : std::nullopt;
     }
-    const std::string path = PathString::appendingPathComponent(directory, relativePath);
-    if (item->way.empty()) {
-        return exists(path);
-    }
-    const std::optional<Found> folder = found(directory, true);
-    const UniqueFd way = ConfinedLookup::openWay(folder ? folder->fd : -1, *item);
-    if (!way) {
-        return false;
-    }
-    if (ConfinedLookup::open(way.get(), std::string(item->name), O_PATH,
-                             ConfinedLookup::Confinement::Beneath)) {
-        return true;
-    }
-    return errno == EXDEV && exists(path);
+    // Outside a scope the names listed are kept for this one lookup.
+    std::deque<FolderNames> listed;
+    return SpelledPath::find(
+        path, [&](const std::string& candidate) { return exists(candidate); },
+        [&](const std::string& folder) -> const FolderNames* {
+            LookupMemo* memo = LookupMemo::current(this);
+            if (const FolderNames* names = memo ? memo->names(folder) : nullptr) {
+                return names;
+            }
+            FolderNames names(listDirectory(folder));
+            return memo ? &memo->keepNames(folder, std::move(names))
+                        : &listed.emplace_back(std::move(names));
+        });
 }
 
 // The item at the path (a folder, when asked for one), or none. Inside a
@@ -154,6 +154,13 @@ std::optional<std::string> VolumeFileSystem::readFile(const std::string& path,
     return contents;
 }
 
+// What a scope found is opened again for reading, without a second lookup.
+std::unique_ptr<formats::ByteSource> VolumeFileSystem::openFile(const std::string& path) const
+{
+    const std::optional<Found> item = found(path, false);
+    return item ? RegularFile::Bytes::open(item->fd) : nullptr;
+}
+
 std::vector<FileSystem::DirectoryEntry>
 VolumeFileSystem::listDirectory(const std::string& path) const
 {
@@ -171,9 +178,10 @@ bool VolumeFileSystem::isInvisible(const std::string& path) const
     if (const auto attribute = finderInfoAttribute(path)) {
         return formats::FinderInfo::isInvisible(*attribute);
     }
-    const std::string appleDoublePath = PathString::appendingPathComponent(
-        PathString::deletingLastPathComponent(path), "._" + name);
-    const auto appleDouble = readFile(appleDoublePath, maximumAppleDoubleSize);
+    const auto appleDoublePath = spelledPath(PathString::appendingPathComponent(
+        PathString::deletingLastPathComponent(path), "._" + name));
+    const auto appleDouble =
+        appleDoublePath ? readFile(*appleDoublePath, maximumAppleDoubleSize) : std::nullopt;
     const auto fromAppleDouble =
         appleDouble ? formats::FinderInfo::fromAppleDouble(*appleDouble) : std::nullopt;
     return fromAppleDouble && formats::FinderInfo::isInvisible(*fromAppleDouble);
@@ -271,7 +279,7 @@ std::vector<std::string> VolumeFileSystem::expandTilde(const std::string& path) 
 }
 
 std::unique_ptr<FileSystem> FileSystem::rootedAt(const std::string& directory, std::string& whyNot,
-                                                 RootLink rootLink)
+                                                 RootLink rootLink, NameRule nameRule)
 {
     const int noFollow = rootLink == RootLink::Refuse ? O_NOFOLLOW : 0;
     UniqueFd root(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | noFollow));
@@ -293,7 +301,11 @@ std::unique_ptr<FileSystem> FileSystem::rootedAt(const std::string& directory, s
     // Opened once now, so that its descriptor never falls among those a
     // lookup scope opens one after the other and closes together.
     OwnDescriptors::folder();
-    return std::make_unique<VolumeFileSystem>(std::move(root));
+    struct statfs mounted {};
+    if (::fstatfs(root.get(), &mounted) == 0 && mounted.f_type == hfsPlusMagic) {
+        nameRule = NameRule::Bytes;
+    }
+    return std::make_unique<VolumeFileSystem>(std::move(root), nameRule);
 }
 
 } // namespace platform

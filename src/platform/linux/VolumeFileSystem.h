@@ -20,17 +20,18 @@ class LookupMemo;
 // root. The descriptors a scope opens are closed when it ends.
 class VolumeFileSystem final : public FileSystem {
 public:
-    explicit VolumeFileSystem(UniqueFd root)
+    VolumeFileSystem(UniqueFd root, NameRule nameRule)
         : root_(std::move(root))
+        , nameRule_(nameRule)
     {
     }
 
     bool exists(const std::string& path) const override;
-    bool existsBeneath(const std::string& directory,
-                       const std::string& relativePath) const override;
+    std::optional<std::string> spelledPath(const std::string& path) const override;
     bool isDirectory(const std::string& path) const override;
     std::optional<std::string> readFile(const std::string& path,
                                         std::size_t maxBytes) const override;
+    std::unique_ptr<formats::ByteSource> openFile(const std::string& path) const override;
     std::vector<DirectoryEntry> listDirectory(const std::string& path) const override;
     bool isInvisible(const std::string& path) const override;
     bool existsWithoutFollowing(const std::string& path) const override;
@@ -56,6 +57,7 @@ private:
     std::optional<std::string> finderInfoAttribute(const std::string& path) const;
 
     UniqueFd root_;
+    NameRule nameRule_;
 };
 
 } // namespace platform

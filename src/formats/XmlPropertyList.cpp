@@ -3,6 +3,7 @@
 #include "formats/Utf8.h"
 #include "formats/XmlText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,8 @@ constexpr std::string_view doctypeStart = "<!DOCTYPE";
 constexpr std::size_t longestReference = 12;
 // Longer than any element name the reader compares with.
 constexpr std::size_t longestName = 15;
+// What ends an element's name in a tag.
+constexpr std::string_view nameEnds = " \t\n\r/><";
 
 bool isSpace(char c)
 {
@@ -105,12 +108,14 @@ public:
         const bool end = lookingAt("/");
         text_.advance(end ? 1 : 0);
         Tag tag{end ? TagKind::End : TagKind::Start, {}};
-        for (char c; (c = peek()) != '\0' && !isSpace(c) && c != '/' && c != '>' && c != '<';) {
-            tag.longName = tag.longName || tag.name.size() == longestName;
-            if (!tag.longName) {
-                tag.name += c;
+        for (;;) {
+            const std::string_view view = text_.ahead(1);
+            const std::size_t length = std::min(view.find_first_of(nameEnds), view.size());
+            appendName(tag, view.substr(0, length));
+            text_.advance(length);
+            if (length < view.size() || view.empty()) {
+                break;
             }
-            text_.advance(1);
         }
         if (tag.name.empty()) {
             return std::nullopt;
@@ -119,25 +124,29 @@ public:
         char quote = 0;
         char last = 0;
         for (;;) {
-            const std::string_view next = text_.ahead(1);
-            if (next.empty()) {
+            const std::string_view view = text_.ahead(1);
+            if (view.empty()) {
                 return std::nullopt;
             }
-            const char c = next[0];
-            text_.advance(1);
-            if (quote != 0) {
-                quote = c == quote ? 0 : quote;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '<') {
-                return std::nullopt;
-            } else if (c == '>') {
-                if (!end && last == '/') {
-                    tag.kind = TagKind::Empty;
+            for (std::size_t i = 0; i < view.size(); ++i) {
+                const char c = view[i];
+                if (quote != 0) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '<') {
+                    text_.advance(i + 1);
+                    return std::nullopt;
+                } else if (c == '>') {
+                    text_.advance(i + 1);
+                    if (!end && last == '/') {
+                        tag.kind = TagKind::Empty;
+                    }
+                    return tag;
                 }
-                return tag;
+                last = c;
             }
-            last = c;
+            text_.advance(view.size());
         }
     }
 
@@ -217,12 +226,11 @@ private:
         return text_.ahead(prefix.size()).substr(0, prefix.size()) == prefix;
     }
 
-    // The next character, or NUL at the end (a NUL in the text ends a name
-    // as well, and no tag holds one).
-    char peek()
+    static void appendName(Tag& tag, std::string_view piece)
     {
-        const std::string_view next = text_.ahead(1);
-        return next.empty() ? '\0' : next[0];
+        const std::size_t room = longestName - tag.name.size();
+        tag.longName = tag.longName || piece.size() > room;
+        tag.name += piece.substr(0, room);
     }
 
     void skipSpaces()
@@ -247,7 +255,7 @@ private:
     {
         for (;;) {
             const std::string_view view = text_.buffered();
-            const std::size_t found = view.find_first_of(stops);
+            const std::size_t found = firstOf(view, stops);
             sink(view.substr(0, found));
             if (found != std::string_view::npos) {
                 text_.advance(found);
@@ -281,6 +289,17 @@ private:
                 return false;
             }
         }
+    }
+
+    // The first of one or two stop characters: string_view's find_first_of
+    // looks for each in turn at every place.
+    static std::size_t firstOf(std::string_view view, std::string_view stops)
+    {
+        std::size_t found = view.find(stops[0]);
+        if (stops.size() > 1) {
+            found = std::min(found, view.substr(0, found).find(stops[1]));
+        }
+        return found;
     }
 
     bool skipPastOpener(std::string_view opener, std::string_view terminator)

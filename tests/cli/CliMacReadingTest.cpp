@@ -220,10 +220,12 @@ const MacReadingCase cases[] = {
      namedInfected(TestPlists::xml({{"APadding", std::string(65 * 1024 * 1024, 'x')},
                                     {"CFBundleExecutable", "Game"}}),
                    "Game")},
-    // A name of megabytes, judged in time linear in its length.
+    // A name of megabytes, which resolves to MacOS/Game, judged in time
+    // linear in its length.
     {"NameOfThreeMegabytes",
-     namedInfected(TestPlists::xml({{"CFBundleExecutable", repeated("./", 1536 * 1024) + "Game"}}),
-                   "Game")},
+     namedInfected(
+         TestPlists::xml({{"CFBundleExecutable", repeated("sub/../", 450 * 1024) + "Game"}}),
+         "Game")},
 };
 
 struct MacReadingRun {

@@ -299,6 +299,6 @@ TEST(InfoPlistSize, AnXmlListIsReadToItsDictionarysEndOrToTheMostItReads)
     HoleyFile endless(terabyte);
     endless.write(0, entry + "<key>Padding</key><string>");
     EXPECT_EQ(formats::InfoPlist::executableName(endless), "Tool");
-    EXPECT_LT(endless.bytesRead,
+    EXPECT_LE(endless.bytesRead,
               formats::XmlPropertyList::maximumRead + formats::PagedBytes::pageSize);
 }

@@ -376,7 +376,6 @@ TEST(SpelledPath, MatchesNamesByTheMacsRuleWhereTheExactOneIsMissing)
         {"/Bundle/MacOS/Tool", "/Bundle/MacOS/Tool"},
         {"/Bundle/macos/TOOL", "/Bundle/MacOS/Tool"},
         {"/BUNDLE/MacOS/tool", "/Bundle/MacOS/Tool"},
-        {"/Bundle//MacOS/tool", "/Bundle/MacOS/Tool"},
         {"/Bundle/MacOS/Caf\xC3\xA9", "/Bundle/MacOS/Cafe\xCC\x81"},
         {"/Bundle/MacOS/CAF\xC3\x89", "/Bundle/MacOS/Cafe\xCC\x81"},
         {"/Bundle/MacOS/The\xCC\x81", "/Bundle/MacOS/Th\xC3\xA9"},

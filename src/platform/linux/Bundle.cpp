@@ -61,12 +61,22 @@ std::optional<std::string> firstReached(const FileSystem& fileSystem,
     return std::nullopt;
 }
 
-std::optional<std::string> declaredName(const FileSystem& fileSystem,
-                                        const std::optional<std::string>& infoPlist)
+// A folder's Info.plist, found and opened: most bundles name it exactly, and
+// that costs one lookup; else as the volume spells it.
+struct InfoPlistFile {
+    std::optional<std::string> path;
+    std::unique_ptr<formats::ByteSource> bytes;
+};
+
+InfoPlistFile infoPlistIn(const FileSystem& fileSystem, const std::string& folder)
 {
-    const std::unique_ptr<formats::ByteSource> bytes =
-        infoPlist ? fileSystem.openFile(*infoPlist) : nullptr;
-    return bytes ? formats::InfoPlist::executableName(*bytes) : std::nullopt;
+    const std::string exact = PathString::appendingPathComponent(folder, "Info.plist");
+    if (std::unique_ptr<formats::ByteSource> bytes = fileSystem.openFile(exact)) {
+        return {exact, std::move(bytes)};
+    }
+    std::optional<std::string> spelled = fileSystem.spelledPath(exact);
+    std::unique_ptr<formats::ByteSource> bytes = spelled ? fileSystem.openFile(*spelled) : nullptr;
+    return {std::move(spelled), std::move(bytes)};
 }
 
 } // namespace
@@ -89,17 +99,17 @@ std::optional<Bundle> Bundle::bundleWithPath(const std::string& path)
 
     // Most bundles are modern: when Contents/Info.plist is there, Contents
     // is, and that lookup is saved.
-    std::optional<std::string> infoPlist =
-        fileSystem.spelledPath(appendingPathComponent(path, "Contents/Info.plist"));
+    const std::string contentsPath = appendingPathComponent(path, "Contents");
+    InfoPlistFile infoPlist = infoPlistIn(fileSystem, contentsPath);
     const std::optional<std::string> contents =
-        infoPlist ? PathString::deletingLastPathComponent(*infoPlist)
-                  : fileSystem.spelledPath(appendingPathComponent(path, "Contents"));
+        infoPlist.path ? PathString::deletingLastPathComponent(*infoPlist.path)
+                       : fileSystem.spelledPath(contentsPath);
     if (!contents) {
-        infoPlist = fileSystem.spelledPath(appendingPathComponent(path, "Info.plist"));
+        infoPlist = infoPlistIn(fileSystem, path);
     }
-    const std::string name = declaredName(fileSystem, infoPlist)
-                                 .value_or(PathString::deletingPathExtension(
-                                     PathString::lastPathComponent(path)));
+    const std::string name =
+        (infoPlist.bytes ? formats::InfoPlist::executableName(*infoPlist.bytes) : std::nullopt)
+            .value_or(PathString::deletingPathExtension(PathString::lastPathComponent(path)));
 
     const std::string top = contents.value_or(path);
     const std::string macOS = appendingPathComponent(top, "MacOS");

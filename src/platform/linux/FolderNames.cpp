@@ -1,30 +1,93 @@
 #include "platform/linux/FolderNames.h"
 
 #include "formats/MacName.h"
+#include "platform/linux/DirectoryRecords.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 
 namespace platform {
+namespace {
 
-FolderNames::FolderNames(const std::vector<FileSystem::DirectoryEntry>& entries)
+// Enough for the whole of any folder a bundle's lookups list, at one go.
+constexpr std::size_t listingBufferSize = 32 * 1024;
+
+bool isAscii(std::string_view name)
 {
-    keyed_.reserve(entries.size());
-    for (const FileSystem::DirectoryEntry& entry : entries) {
-        keyed_.emplace_back(formats::MacName::key(entry.name), entry.name);
-    }
-    std::sort(keyed_.begin(), keyed_.end(),
-              [](const auto& a, const auto& b) { return a.second < b.second; });
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::optional<std::string> FolderNames::match(std::string_view wanted) const
+char lower(char c)
 {
-    const std::string key = formats::MacName::key(wanted);
-    for (const auto& [candidate, name] : keyed_) {
-        if (candidate == key) {
-            return name;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// ASCII names match when they differ only in the case of their letters: the
+// Mac's rule for them, without the cost of Unicode's.
+bool asciiSame(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
+}
+
+} // namespace
+
+std::optional<FolderNames> FolderNames::read(int directoryFd)
+{
+    FolderNames folder;
+    std::array<char, listingBufferSize> buffer;
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, directoryFd, buffer.data(), buffer.size());
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        DirectoryRecords records(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        while (const auto entry = records.next()) {
+            if (entry->name != "." && entry->name != "..") {
+                folder.names_.emplace_back(entry->name);
+            }
+        }
+        if (records.malformed()) {
+            return std::nullopt;
         }
     }
-    return std::nullopt;
+    std::sort(folder.names_.begin(), folder.names_.end());
+    return folder;
+}
+
+std::vector<std::string> FolderNames::matching(std::string_view wanted) const
+{
+    std::vector<std::string> found;
+    if (std::binary_search(names_.begin(), names_.end(), wanted)) {
+        found.emplace_back(wanted);
+    }
+    const bool asciiWanted = isAscii(wanted);
+    std::optional<std::string> wantedKey;
+    for (const std::string& name : names_) {
+        if (name == wanted) {
+            continue;
+        }
+        if (asciiWanted && isAscii(name)) {
+            if (asciiSame(name, wanted)) {
+                found.push_back(name);
+            }
+            continue;
+        }
+        if (!wantedKey) {
+            wantedKey = formats::MacName::key(wanted);
+        }
+        if (formats::MacName::key(name) == *wantedKey) {
+            found.push_back(name);
+        }
+    }
+    return found;
 }
 
 } // namespace platform

@@ -1,28 +1,31 @@
 #pragma once
 
-#include "platform/FileSystem.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace platform {
 
-// The names in one folder, each with its key under the Mac's rule
-// (formats::MacName), to find the one a Mac takes a wanted name for.
+// The names in one folder, to find those a Mac takes a wanted name for
+// (formats::MacName): the name itself first, then those that differ from it
+// only in case or Unicode normalisation.
 class FolderNames {
 public:
-    explicit FolderNames(const std::vector<FileSystem::DirectoryEntry>& entries);
+    // The names of the folder the descriptor is open on for reading, read
+    // with getdents64; none when they cannot be read.
+    static std::optional<FolderNames> read(int directoryFd);
 
-    // The folder's name that matches the wanted one. A folder copied from a
-    // case-sensitive volume may hold more than one; the first in byte order
-    // is taken, so the answer does not depend on the listing's order.
-    std::optional<std::string> match(std::string_view wanted) const;
+    // The folder's names the Mac takes the wanted one for, the exact one
+    // first and the others in byte order, so that the answer does not depend
+    // on the listing's order. A folder copied from a case-sensitive volume may
+    // hold more than one.
+    std::vector<std::string> matching(std::string_view wanted) const;
 
 private:
-    std::vector<std::pair<std::string, std::string>> keyed_; // key, name; sorted by name
+    FolderNames() = default;
+
+    std::vector<std::string> names_; // in byte order
 };
 
 } // namespace platform

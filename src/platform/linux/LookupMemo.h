@@ -4,6 +4,7 @@
 #include "platform/linux/UniqueFd.h"
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +15,9 @@ namespace platform {
 // What a Mac volume's file system found while a lookup scope is open on this
 // thread: a descriptor for each path it found, and whether that is a folder
 // once known. Only what exists is kept; a failed lookup costs one call
-// anyway. Folders listed to match a name are kept with their names. The memo also holds the scope's other descriptors, so that all of
-// them are closed together when the scope ends. Its storage is kept from one
-// scope to the next, but nothing found is.
+// anyway. Folders listed to match a name are kept with their names. The memo also holds the scope's
+// other descriptors, so that all of them are closed together when the scope ends. Its storage is
+// kept from one scope to the next, but nothing found is.
 class LookupMemo {
 public:
     struct Entry {
@@ -57,7 +58,8 @@ private:
     std::vector<Entry> entries_;
     std::size_t used_ = 0; // entries_[0, used_) belong to the open scope
     std::vector<int> descriptors_;
-    std::vector<std::pair<std::string, FolderNames>> listed_;
+    std::deque<std::pair<std::string, FolderNames>>
+        listed_; // kept in place while the scope is open
 };
 
 } // namespace platform

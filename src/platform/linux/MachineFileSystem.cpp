@@ -103,7 +103,10 @@ std::optional<std::string> MachineFileSystem::spelledPath(const std::string& pat
     std::deque<FolderNames> listed;
     return SpelledPath::find(
         path, [&](const std::string& candidate) { return exists(candidate); },
-        [&](const std::string& folder) { return &listed.emplace_back(listDirectory(folder)); });
+        [&](const std::string& folder) -> const FolderNames* {
+            auto names = FolderNames::read(openPath(folder, O_RDONLY | O_DIRECTORY).get());
+            return names ? &listed.emplace_back(std::move(*names)) : nullptr;
+        });
 }
 
 std::optional<std::string> MachineFileSystem::readFile(const std::string& path,

@@ -69,11 +69,20 @@ std::optional<std::string> find(const std::string& path, const Exists& exists, c
             continue;
         }
         const FolderNames* folder = names(spelled.empty() ? "." : spelled);
-        const std::optional<std::string> name = folder ? folder->match(parts[i]) : std::nullopt;
-        if (!name) {
+        if (!folder) {
             return std::nullopt;
         }
-        spelled = child(spelled, *name);
+        std::optional<std::string> reached;
+        for (const std::string& name : folder->matching(parts[i])) {
+            if (name != parts[i] && exists(child(spelled, name))) {
+                reached = child(spelled, name);
+                break;
+            }
+        }
+        if (!reached) {
+            return std::nullopt;
+        }
+        spelled = std::move(*reached);
     }
     return spelled;
 }

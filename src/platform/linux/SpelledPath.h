@@ -17,9 +17,9 @@ using Names = std::function<const FolderNames*(const std::string& folder)>;
 
 // The path exactly when something is there; else the deepest folder of it
 // that exists is found going up, and from there each name is looked up
-// exactly, and where that fails matched among its folder's names. Linear in
-// the path's length: each folder is asked about once.
-std::optional<std::string> find(const std::string& path, const Exists& exists,
-                                const Names& names);
+// exactly, and where that fails matched among its folder's names, the first
+// match that is there taken. Linear in the path's length: each folder is
+// listed once at most.
+std::optional<std::string> find(const std::string& path, const Exists& exists, const Names& names);
 
 } // namespace platform::SpelledPath

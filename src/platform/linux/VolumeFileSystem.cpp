@@ -81,24 +81,54 @@ bool VolumeFileSystem::isDirectory(const std::string& path) const
     return found(path, true).has_value();
 }
 
+// In a lookup scope a folder's names are read the first time a name in it is
+// wanted, and every later one is answered from them: the scan asks for
+// several names in each of a bundle's folders, most of them missing, and one
+// listing costs less than looking each of them up and listing on a miss.
+// Outside a scope, the exact name first.
 std::optional<std::string> VolumeFileSystem::spelledPath(const std::string& path) const
 {
     if (nameRule_ == NameRule::Bytes) {
         return exists(path) ? std::optional(path) : std::nullopt;
     }
-    // Outside a scope the names listed are kept for this one lookup.
+    LookupMemo* memo = LookupMemo::current(this);
+    const std::string name = PathString::lastPathComponent(path);
     std::deque<FolderNames> listed;
+    if (memo && name != "/" && name != "." && name != "..") {
+        const std::string folder = PathString::deletingLastPathComponent(path);
+        if (const FolderNames* names = namesOf(folder, memo, listed)) {
+            for (const std::string& candidate : names->matching(name)) {
+                std::string spelled = PathString::appendingPathComponent(folder, candidate);
+                if (exists(spelled)) {
+                    return spelled;
+                }
+            }
+            return std::nullopt;
+        }
+    }
     return SpelledPath::find(
         path, [&](const std::string& candidate) { return exists(candidate); },
-        [&](const std::string& folder) -> const FolderNames* {
-            LookupMemo* memo = LookupMemo::current(this);
-            if (const FolderNames* names = memo ? memo->names(folder) : nullptr) {
-                return names;
-            }
-            FolderNames names(listDirectory(folder));
-            return memo ? &memo->keepNames(folder, std::move(names))
-                        : &listed.emplace_back(std::move(names));
-        });
+        [&](const std::string& folder) { return namesOf(folder, memo, listed); });
+}
+
+// The names of the folder at the path: the scope's, when one is open (its
+// descriptor kept as the folder's), else read into listed.
+const FolderNames* VolumeFileSystem::namesOf(const std::string& folder, LookupMemo* memo,
+                                             std::deque<FolderNames>& listed) const
+{
+    if (const FolderNames* names = memo ? memo->names(folder) : nullptr) {
+        return names;
+    }
+    UniqueFd fd = lookUp(folder, O_RDONLY | O_DIRECTORY, memo);
+    std::optional<FolderNames> names = fd ? FolderNames::read(fd.get()) : std::nullopt;
+    if (!memo) {
+        return names ? &listed.emplace_back(std::move(*names)) : nullptr;
+    }
+    if (names && !memo->find(folder)) {
+        memo->keep(folder, std::move(fd), true);
+    }
+    memo->closeAtEnd(std::move(fd));
+    return names ? &memo->keepNames(folder, std::move(*names)) : nullptr;
 }
 
 // The item at the path (a folder, when asked for one), or none. Inside a

@@ -3,8 +3,11 @@
 #include "platform/FileSystem.h"
 #include "platform/linux/UniqueFd.h"
 
+#include <deque>
+
 namespace platform {
 
+class FolderNames;
 class LookupMemo;
 
 // A Mac volume at a directory of this machine: a Mac disk mounted here, a
@@ -55,6 +58,8 @@ private:
     UniqueFd lookUp(const std::string& path, int flags, const LookupMemo* memo) const;
     std::optional<Found> found(const std::string& path, bool directory) const;
     std::optional<std::string> finderInfoAttribute(const std::string& path) const;
+    const FolderNames* namesOf(const std::string& folder, LookupMemo* memo,
+                               std::deque<FolderNames>& listed) const;
 
     UniqueFd root_;
     NameRule nameRule_;

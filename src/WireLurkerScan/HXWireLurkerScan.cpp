@@ -150,6 +150,14 @@ bool HXWireLurkerScan::fileHidden(const std::string& path)
     return spelled && fileSystem.isInvisible(*spelled);
 }
 
+// Whether the second is there is asked first: most bundles lack it, and that
+// answer costs less than whether the first is hidden.
+bool HXWireLurkerScan::bothHidden(const std::string& first, const std::string& second)
+{
+    return Service<FileSystem>::current().spelledPath(second) && fileHidden(first) &&
+           fileHidden(second);
+}
+
 std::vector<std::string> HXWireLurkerScan::scanApp()
 {
     std::vector<std::string> infected;
@@ -184,11 +192,10 @@ bool HXWireLurkerScan::isInfected(const std::string& applicationPath)
         return resources ? PathString::appendingPathComponent(*resources, name) : std::string();
     };
 
-    if (executable && fileHidden(*executable) && fileHidden(*executable + "_")) {
+    if (executable && bothHidden(*executable, *executable + "_")) {
         return true;
     }
-    if (resources && fileHidden(inResources("start.sh")) &&
-        fileHidden(inResources("FontMap1.cfg"))) {
+    if (resources && bothHidden(inResources("start.sh"), inResources("FontMap1.cfg"))) {
         return true;
     }
     return resources && executable && fileSystem.spelledPath(inResources("infoplistab")) &&

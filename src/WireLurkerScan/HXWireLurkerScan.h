@@ -42,6 +42,8 @@ public:
     static bool fileVaild(const std::string& path);
     // Something exists at the path and the user's file browser hides it.
     static bool fileHidden(const std::string& path);
+    // Both paths are fileHidden.
+    static bool bothHidden(const std::string& first, const std::string& second);
     // Whether the application bundle shows one of the three signs.
     static bool isInfected(const std::string& applicationPath);
 

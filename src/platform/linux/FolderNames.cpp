@@ -3,6 +3,7 @@
 #include "formats/MacName.h"
 #include "platform/linux/DirectoryRecords.h"
 
+#include <dirent.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -51,7 +52,8 @@ std::optional<FolderNames> FolderNames::read(int directoryFd)
         DirectoryRecords records(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
         while (const auto entry = records.next()) {
             if (entry->name != "." && entry->name != "..") {
-                folder.names_.emplace_back(entry->name);
+                folder.names_.push_back(
+                    {std::string(entry->name), entry->type != DT_LNK && entry->type != DT_UNKNOWN});
             }
         }
         if (records.malformed()) {
@@ -62,15 +64,29 @@ std::optional<FolderNames> FolderNames::read(int directoryFd)
     return folder;
 }
 
+const FolderNames::Name* FolderNames::find(std::string_view name) const
+{
+    const auto at = std::lower_bound(
+        names_.begin(), names_.end(), name,
+        [](const Name& entry, std::string_view text) { return entry.text < text; });
+    return at != names_.end() && at->text == name ? &*at : nullptr;
+}
+
+bool FolderNames::isPlainlyThere(std::string_view name) const
+{
+    const Name* entry = find(name);
+    return entry && entry->plainlyThere;
+}
+
 std::vector<std::string> FolderNames::matching(std::string_view wanted) const
 {
     std::vector<std::string> found;
-    if (std::binary_search(names_.begin(), names_.end(), wanted)) {
+    if (find(wanted)) {
         found.emplace_back(wanted);
     }
     const bool asciiWanted = isAscii(wanted);
     std::optional<std::string> wantedKey;
-    for (const std::string& name : names_) {
+    for (const auto& [name, plainlyThere] : names_) {
         if (name == wanted) {
             continue;
         }

@@ -21,11 +21,21 @@ public:
     // on the listing's order. A folder copied from a case-sensitive volume may
     // hold more than one.
     std::vector<std::string> matching(std::string_view wanted) const;
+    // Whether the listing shows the name as something that is there, not a
+    // link (which may dangle) nor an entry of unknown type: then no lookup
+    // need confirm it.
+    bool isPlainlyThere(std::string_view name) const;
 
 private:
+    struct Name {
+        std::string text;
+        bool plainlyThere;
+        bool operator<(const Name& other) const { return text < other.text; }
+    };
     FolderNames() = default;
+    const Name* find(std::string_view name) const;
 
-    std::vector<std::string> names_; // in byte order
+    std::vector<Name> names_; // in byte order
 };
 
 } // namespace platform

@@ -84,8 +84,9 @@ bool VolumeFileSystem::isDirectory(const std::string& path) const
 // In a lookup scope a folder's names are read the first time a name in it is
 // wanted, and every later one is answered from them: the scan asks for
 // several names in each of a bundle's folders, most of them missing, and one
-// listing costs less than looking each of them up and listing on a miss.
-// Outside a scope, the exact name first.
+// listing costs less than looking each of them up and listing on a miss. A
+// name the listing shows as a file or folder needs no lookup; a link does,
+// since it may dangle. Outside a scope, the exact name first.
 std::optional<std::string> VolumeFileSystem::spelledPath(const std::string& path) const
 {
     if (nameRule_ == NameRule::Bytes) {
@@ -99,7 +100,7 @@ std::optional<std::string> VolumeFileSystem::spelledPath(const std::string& path
         if (const FolderNames* names = namesOf(folder, memo, listed)) {
             for (const std::string& candidate : names->matching(name)) {
                 std::string spelled = PathString::appendingPathComponent(folder, candidate);
-                if (exists(spelled)) {
+                if (names->isPlainlyThere(candidate) || exists(spelled)) {
                     return spelled;
                 }
             }

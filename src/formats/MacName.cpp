@@ -1,10 +1,7 @@
 #include "formats/MacName.h"
 
+#include "formats/LazyIcu.h"
 #include "formats/Utf8.h"
-
-#include <unicode/uchar.h>
-#include <unicode/unorm2.h>
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <vector>
@@ -51,26 +48,27 @@ std::string key(std::string_view name)
                        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
         return folded;
     }
-    if (!isValidUtf8(name)) {
+    const LazyIcu* icu = LazyIcu::get();
+    if (!isValidUtf8(name) || !icu) {
         return std::string(name);
     }
     UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* decomposition = unorm2_getNFDInstance(&status);
+    const UNormalizer2* decomposition = icu->nfdInstance(&status);
     std::vector<UChar> text(name.size() + 1);
     int32_t length = 0;
-    u_strFromUTF8(text.data(), static_cast<int32_t>(text.size()), &length, name.data(),
-                  static_cast<int32_t>(name.size()), &status);
+    icu->strFromUtf8(text.data(), static_cast<int32_t>(text.size()), &length, name.data(),
+                     static_cast<int32_t>(name.size()), &status);
     if (U_FAILURE(status)) {
         return std::string(name);
     }
     text.resize(static_cast<std::size_t>(length));
     const auto decompose = [&](const UChar* in, int32_t inLength, UChar* out, int32_t capacity,
                                UErrorCode* error) {
-        return unorm2_normalize(decomposition, in, inLength, out, capacity, error);
+        return icu->normalize(decomposition, in, inLength, out, capacity, error);
     };
-    const auto fold = [](const UChar* in, int32_t inLength, UChar* out, int32_t capacity,
-                         UErrorCode* error) {
-        return u_strFoldCase(out, capacity, in, inLength, U_FOLD_CASE_DEFAULT, error);
+    const auto fold = [&](const UChar* in, int32_t inLength, UChar* out, int32_t capacity,
+                          UErrorCode* error) {
+        return icu->strFoldCase(out, capacity, in, inLength, U_FOLD_CASE_DEFAULT, error);
     };
     if (!transformed(text, decompose) || !transformed(text, fold) ||
         !transformed(text, decompose)) {
@@ -78,8 +76,8 @@ std::string key(std::string_view name)
     }
     std::string folded(text.size() * 3, '\0');
     status = U_ZERO_ERROR;
-    u_strToUTF8(folded.data(), static_cast<int32_t>(folded.size()), &length, text.data(),
-                static_cast<int32_t>(text.size()), &status);
+    icu->strToUtf8(folded.data(), static_cast<int32_t>(folded.size()), &length, text.data(),
+                   static_cast<int32_t>(text.size()), &status);
     if (U_FAILURE(status)) {
         return std::string(name);
     }

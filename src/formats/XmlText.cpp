@@ -1,6 +1,6 @@
 #include "formats/XmlText.h"
 
-#include <unicode/ucnv.h>
+#include "formats/LazyIcu.h"
 
 #include <algorithm>
 #include <array>
@@ -12,8 +12,8 @@ namespace {
 constexpr std::size_t pieceSize = 64 * 1024;
 
 struct Encoding {
-    const char* name;        // ICU's; null for UTF-8
-    std::size_t markLength;  // the byte-order mark, which is not text
+    const char* name;       // ICU's; null for UTF-8
+    std::size_t markLength; // the byte-order mark, which is not text
 };
 
 bool startsWith(std::string_view bytes, std::string_view prefix)
@@ -82,9 +82,19 @@ Encoding encodingShownBy(std::string_view head)
     return {nullptr, 0};
 }
 
-bool namesUtf8(const std::string& name)
+// As ICU compares encoding names: letters in any case, digits, and nothing
+// else counts ("utf8", "UTF-8", "Utf_8").
+bool namesUtf8(std::string_view name)
 {
-    return ucnv_compareNames(name.c_str(), "UTF-8") == 0;
+    std::string letters;
+    for (const char c : name) {
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')) {
+            letters += c;
+        } else if (c >= 'A' && c <= 'Z') {
+            letters += static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return letters == "utf8";
 }
 
 } // namespace
@@ -96,25 +106,32 @@ class XmlText::Converter {
 public:
     static std::unique_ptr<Converter> open(const char* name)
     {
-        UErrorCode status = U_ZERO_ERROR;
-        UConverter* from = ucnv_open(name, &status);
-        UConverter* to = U_SUCCESS(status) ? ucnv_open("UTF-8", &status) : nullptr;
-        if (U_SUCCESS(status)) {
-            ucnv_setToUCallBack(from, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-            ucnv_setFromUCallBack(to, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                                  &status);
-        }
-        if (U_FAILURE(status)) {
-            ucnv_close(to);
-            ucnv_close(from);
+        const LazyIcu* icu = LazyIcu::get();
+        if (!icu) {
             return nullptr;
         }
-        return std::unique_ptr<Converter>(new Converter(from, to));
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* from = icu->open(name, &status);
+        UConverter* to = U_SUCCESS(status) ? icu->open("UTF-8", &status) : nullptr;
+        if (U_SUCCESS(status)) {
+            icu->setToUCallBack(from, icu->toUStop, nullptr, nullptr, nullptr, &status);
+            icu->setFromUCallBack(to, icu->fromUStop, nullptr, nullptr, nullptr, &status);
+        }
+        if (U_FAILURE(status)) {
+            if (to) {
+                icu->close(to);
+            }
+            if (from) {
+                icu->close(from);
+            }
+            return nullptr;
+        }
+        return std::unique_ptr<Converter>(new Converter(*icu, from, to));
     }
     ~Converter()
     {
-        ucnv_close(to_);
-        ucnv_close(from_);
+        icu_.close(to_);
+        icu_.close(from_);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
@@ -132,7 +149,7 @@ public:
             text.resize(filled + 3 * static_cast<std::size_t>(sourceEnd - source) + 16);
             char* target = text.data() + filled;
             status = U_ZERO_ERROR;
-            ucnv_convertEx(to_, from_, &target, text.data() + text.size(), &source, sourceEnd,
+            icu_.convertEx(to_, from_, &target, text.data() + text.size(), &source, sourceEnd,
                            pivot_.data(), &pivotSource_, &pivotTarget_,
                            pivot_.data() + pivot_.size(), reset_, last, &status);
             reset_ = false;
@@ -142,14 +159,16 @@ public:
     }
 
 private:
-    Converter(UConverter* from, UConverter* to)
-        : from_(from)
+    Converter(const LazyIcu& icu, UConverter* from, UConverter* to)
+        : icu_(icu)
+        , from_(from)
         , to_(to)
         , pivotSource_(pivot_.data())
         , pivotTarget_(pivot_.data())
     {
     }
 
+    const LazyIcu& icu_;
     UConverter* from_;
     UConverter* to_;
     std::array<UChar, 1024> pivot_{};
@@ -174,9 +193,8 @@ XmlText::XmlText(const ByteSource& source, std::uint64_t budget)
     }
     if (declared && !namesUtf8(*declared)) {
         // A name holding NUL would name a shorter one to ICU.
-        converter_ = declared->find('\0') == std::string::npos
-                         ? Converter::open(declared->c_str())
-                         : nullptr;
+        converter_ = declared->find('\0') == std::string::npos ? Converter::open(declared->c_str())
+                                                               : nullptr;
         failed_ = !converter_;
     } else if (encoding.name) {
         converter_ = Converter::open(encoding.name);
@@ -186,8 +204,8 @@ XmlText::XmlText(const ByteSource& source, std::uint64_t budget)
         return;
     }
     const std::string_view text = std::string_view(head).substr(encoding.markLength);
-    failed_ = converter_ ? !converter_->convert(text, isLastPiece(), text_)
-                         : (text_.assign(text), false);
+    failed_ =
+        converter_ ? !converter_->convert(text, isLastPiece(), text_) : (text_.assign(text), false);
 }
 
 XmlText::~XmlText() = default;

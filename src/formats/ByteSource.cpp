@@ -32,7 +32,8 @@ const PagedBytes::Page& PagedBytes::page(std::uint64_t number)
         kept = pages_.end() - 1;
         kept->number = number;
         const std::uint64_t start = number * pageSize;
-        kept->bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(pageSize, size_ - start)));
+        kept->bytes.resize(
+            static_cast<std::size_t>(std::min<std::uint64_t>(pageSize, size_ - start)));
         const std::optional<std::size_t> got =
             failed_ ? std::nullopt : source_.read(start, kept->bytes.data(), kept->bytes.size());
         if (!got || *got < kept->bytes.size()) {
@@ -44,14 +45,6 @@ const PagedBytes::Page& PagedBytes::page(std::uint64_t number)
     }
     std::rotate(pages_.begin(), kept, kept + 1);
     return pages_[0];
-}
-
-std::uint8_t PagedBytes::byte(std::uint64_t at)
-{
-    if (at >= size_) {
-        return 0;
-    }
-    return static_cast<std::uint8_t>(page(at / pageSize).bytes[at % pageSize]);
 }
 
 std::uint64_t PagedBytes::bigEndian(std::uint64_t at, std::size_t width)

@@ -51,8 +51,16 @@ public:
 
     std::uint64_t size() const { return size_; }
     bool failed() const { return failed_; }
-    // The byte at the offset, which must be below size().
-    std::uint8_t byte(std::uint64_t at);
+    // The byte at the offset; 0 past the end.
+    std::uint8_t byte(std::uint64_t at)
+    {
+        if (at >= size_) {
+            return 0;
+        }
+        const std::uint64_t number = at / pageSize;
+        const Page& holding = pages_[0].number == number ? pages_[0] : page(number);
+        return static_cast<std::uint8_t>(holding.bytes[at % pageSize]);
+    }
     // The big-endian number of width bytes (at most 8) at the offset.
     std::uint64_t bigEndian(std::uint64_t at, std::size_t width);
 

@@ -22,12 +22,15 @@ constexpr std::string_view doctypeStart = "<!DOCTYPE";
 constexpr std::size_t longestReference = 12;
 // Longer than any element name the reader compares with.
 constexpr std::size_t longestName = 15;
-// What ends an element's name in a tag.
-constexpr std::string_view nameEnds = " \t\n\r/><";
 
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool endsName(char c)
+{
+    return isSpace(c) || c == '/' || c == '>' || c == '<';
 }
 
 enum class TagKind { Start, End, Empty };
@@ -110,7 +113,10 @@ public:
         Tag tag{end ? TagKind::End : TagKind::Start, {}};
         for (;;) {
             const std::string_view view = text_.ahead(1);
-            const std::size_t length = std::min(view.find_first_of(nameEnds), view.size());
+            std::size_t length = 0;
+            while (length < view.size() && !endsName(view[length])) {
+                ++length;
+            }
             appendName(tag, view.substr(0, length));
             text_.advance(length);
             if (length < view.size() || view.empty()) {

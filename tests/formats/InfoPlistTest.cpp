@@ -210,7 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The encodings the Mac reads an XML list in: UTF-16 and UTF-32 of either
 // byte order, with a byte-order mark or known by the zero bytes around the
-// first "<", and any encoding the XML declaration names.
+// first "<", and any encoding the XML declaration names. The differential
+// test holds the forms plistlib reads as well; these are the Mac's rules for
+// those it does not: UTF-16 without a mark and UTF-32 (CoreFoundation tells
+// them by the zero bytes), MacRoman and Shift_JIS (any IANA name
+// CoreFoundation knows), and a mark that overrides the declaration.
 INSTANTIATE_TEST_SUITE_P(
     Encodings, InfoPlistReading,
     testing::Values(

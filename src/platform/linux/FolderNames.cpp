@@ -78,12 +78,9 @@ bool FolderNames::isPlainlyThere(std::string_view name) const
     return entry && entry->plainlyThere;
 }
 
-std::vector<std::string> FolderNames::matching(std::string_view wanted) const
+std::vector<std::string> FolderNames::othersMatching(std::string_view wanted) const
 {
     std::vector<std::string> found;
-    if (find(wanted)) {
-        found.emplace_back(wanted);
-    }
     const bool asciiWanted = isAscii(wanted);
     std::optional<std::string> wantedKey;
     for (const auto& [name, plainlyThere] : names_) {

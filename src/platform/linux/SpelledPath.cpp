@@ -73,8 +73,8 @@ std::optional<std::string> find(const std::string& path, const Exists& exists, c
             return std::nullopt;
         }
         std::optional<std::string> reached;
-        for (const std::string& name : folder->matching(parts[i])) {
-            if (name != parts[i] && exists(child(spelled, name))) {
+        for (const std::string& name : folder->othersMatching(parts[i])) {
+            if (exists(child(spelled, name))) {
                 reached = child(spelled, name);
                 break;
             }

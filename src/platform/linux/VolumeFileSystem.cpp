@@ -98,10 +98,16 @@ std::optional<std::string> VolumeFileSystem::spelledPath(const std::string& path
     if (memo && name != "/" && name != "." && name != "..") {
         const std::string folder = PathString::deletingLastPathComponent(path);
         if (const FolderNames* names = namesOf(folder, memo, listed)) {
-            for (const std::string& candidate : names->matching(name)) {
-                std::string spelled = PathString::appendingPathComponent(folder, candidate);
-                if (names->isPlainlyThere(candidate) || exists(spelled)) {
-                    return spelled;
+            const auto reached = [&](const std::string& candidate) {
+                return names->isPlainlyThere(candidate) ||
+                       exists(PathString::appendingPathComponent(folder, candidate));
+            };
+            if (names->holds(name) && reached(name)) {
+                return path;
+            }
+            for (const std::string& candidate : names->othersMatching(name)) {
+                if (reached(candidate)) {
+                    return PathString::appendingPathComponent(folder, candidate);
                 }
             }
             return std::nullopt;

@@ -3,6 +3,10 @@
 // walk of the application folder with fstatat on every entry, and reading each
 // Info.plist. Target: the scan within 1.5 times the baseline.
 //
+// And a bundle whose Info.plist declares a name of megabytes: the time it
+// takes grows linearly with the name's length (bytes per second the same at
+// every length; the BigO row fits it to N).
+//
 // Beside them, what reading an Info.plist costs safely (only a regular file
 // opened, through O_PATH, fstat and a reopen; our own one-pass reader) and
 // what it costs without those guards (the file opened for reading at once and
@@ -11,6 +15,7 @@
 #include "RatioReporter.h"
 #include "WireLurkerScan/HXWireLurkerScan.h"
 #include "formats/InfoPlist.h"
+#include "platform/Bundle.h"
 #include "support/RootedTree.h"
 #include "support/TestPlists.h"
 
@@ -221,8 +226,8 @@ std::map<std::string, std::string> libplistStrings(const std::string& bytes)
 std::optional<std::string> guardedRead(const platform::FileSystem& fileSystem,
                                        const std::string& path)
 {
-    const auto bytes = fileSystem.readFile(path, formats::InfoPlist::maximumSize);
-    return formats::InfoPlist::executableName(bytes.value_or(""));
+    const auto bytes = fileSystem.openFile(path);
+    return bytes ? formats::InfoPlist::executableName(*bytes) : std::nullopt;
 }
 
 // Each Info.plist read both ways in turn, the order swapped from one bundle to
@@ -268,6 +273,34 @@ void BM_InfoPlists_GuardedAndUnguarded(benchmark::State& state)
     }
 }
 
+// A name of "sub/../" pieces, which resolves to MacOS/Tool whatever its length.
+void BM_LongDeclaredName(benchmark::State& state)
+{
+    const RootedTree tree;
+    std::string name;
+    for (std::int64_t piece = 0; piece < state.range(0) / 7; ++piece) {
+        name += "sub/../";
+    }
+    name += "Tool";
+    tree.writeFile("/Applications/Long.app/Contents/Info.plist",
+                   TestPlists::xml({{"CFBundleExecutable", name}}));
+    tree.writeFile("/Applications/Long.app/Contents/MacOS/Tool");
+    for (auto _ : state) {
+        const platform::FileSystem::LookupScope scope(tree.fileSystem());
+        const auto bundle = platform::Bundle::bundleWithPath("/Applications/Long.app");
+        if (!bundle || !bundle->executablePath()) {
+            state.SkipWithError("the long name did not resolve to MacOS/Tool");
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(name.size()));
+    state.SetComplexityN(static_cast<std::int64_t>(name.size()));
+}
+
+BENCHMARK(BM_LongDeclaredName)
+    ->RangeMultiplier(4)
+    ->Range(1 << 16, 1 << 24)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_WalkAndReadInfoPlists)
     ->Arg(100)
     ->Arg(1000)

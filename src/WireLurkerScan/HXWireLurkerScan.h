@@ -47,6 +47,9 @@ public:
     // Something exists at the path and the user's file browser hides it.
     static bool fileHidden(const std::string& path);
     static bool fileHidden(const platform::FileSystem& fileSystem, const std::string& path);
+    // Both paths are fileHidden.
+    static bool bothHidden(const platform::FileSystem& fileSystem, const std::string& first,
+                           const std::string& second);
     // Whether the application bundle shows one of the three signs, on the
     // file system in effect or on the one given.
     static bool isInfected(const std::string& applicationPath);

@@ -93,9 +93,20 @@ bool HXWireLurkerScan::fileHidden(const std::string& path)
     return fileHidden(Service<FileSystem>::current(), path);
 }
 
+// The file the Mac takes the path for, matched by the volume's rule for names.
 bool HXWireLurkerScan::fileHidden(const FileSystem& fileSystem, const std::string& path)
 {
-    return fileSystem.exists(path) && fileSystem.isInvisible(path);
+    const std::optional<std::string> spelled = fileSystem.spelledPath(path);
+    return spelled && fileSystem.isInvisible(*spelled);
+}
+
+// Whether the second is there is asked first: most bundles lack it, and that
+// answer costs less than whether the first is hidden.
+bool HXWireLurkerScan::bothHidden(const FileSystem& fileSystem, const std::string& first,
+                                  const std::string& second)
+{
+    return fileSystem.spelledPath(second) && fileHidden(fileSystem, first) &&
+           fileHidden(fileSystem, second);
 }
 
 // The three signs, in order; the first that holds ends the test. A missing
@@ -118,15 +129,13 @@ bool HXWireLurkerScan::isInfected(const FileSystem& fileSystem, const std::strin
         return resources ? PathString::appendingPathComponent(*resources, name) : std::string();
     };
 
-    if (executable && fileHidden(fileSystem, *executable) &&
-        fileHidden(fileSystem, *executable + "_")) {
+    if (executable && bothHidden(fileSystem, *executable, *executable + "_")) {
         return true;
     }
-    if (resources && fileHidden(fileSystem, inResources("start.sh")) &&
-        fileHidden(fileSystem, inResources("FontMap1.cfg"))) {
+    if (resources && bothHidden(fileSystem, inResources("start.sh"), inResources("FontMap1.cfg"))) {
         return true;
     }
-    return resources && executable && fileSystem.exists(inResources("infoplistab")) &&
-           fileSystem.exists(PathString::appendingPathComponent(
+    return resources && executable && fileSystem.spelledPath(inResources("infoplistab")) &&
+           fileSystem.spelledPath(PathString::appendingPathComponent(
                PathString::deletingLastPathComponent(*executable), "appinstaller"));
 }

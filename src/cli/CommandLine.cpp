@@ -48,6 +48,8 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments
             commandLine.traces = true;
         } else if (argument == "--all-apps") {
             commandLine.allApps = true;
+        } else if (argument == "--case-sensitive") {
+            commandLine.caseSensitive = true;
         } else if (argument == "--with-volume") {
             commandLine.withVolume = true;
         } else if (argument == "--root" || argument.starts_with(rootWithValue)) {
@@ -72,6 +74,9 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments
     }
     if (commandLine.withVolume && commandLine.roots.empty()) {
         return fail("--with-volume needs --root");
+    }
+    if (commandLine.caseSensitive && commandLine.roots.empty()) {
+        return fail("--case-sensitive needs --root");
     }
     return Parsed{commandLine, {}};
 }
@@ -98,7 +103,15 @@ known by, and the applications it has infected.
                invisible flag of its FinderInfo, from its extended attribute or
                an AppleDouble "._" file). Given more than once, the volumes are
                examined in turn, in the order given, and each line of the
-               report says which volume it belongs to (see below)
+               report says which volume it belongs to (see below). Names in
+               an application bundle match as on a Mac volume by default:
+               where the exact name is missing, one that differs only in case
+               or Unicode normalisation is taken ("macos" for "MacOS"). A
+               mounted HFS+ volume is left to its driver, which compares names
+               by the volume's own rule
+  --case-sensitive  with --root: the volumes keep to bytes in their names (a
+               copy of a case-sensitive HFSX or APFS volume): only exact names
+               match
   --all-apps   with --root: test every application bundle on the volume, not
                only those of /Applications, /System/Applications and each
                ~/Applications: every folder named *.app that holds a Contents

@@ -23,6 +23,10 @@ struct CommandLine {
     // Test every application bundle anywhere on each volume, not only the
     // registry's.
     bool allApps = false;
+    // The volumes keep to bytes in their names: a copy of a case-sensitive
+    // volume, whose names the Mac does not match case- and
+    // normalisation-insensitively.
+    bool caseSensitive = false;
     // Say on every line which volume it belongs to, even with one --root.
     bool withVolume = false;
     // Remove what the scan found.

@@ -241,7 +241,9 @@ int examineVolume(const CommandLine& commandLine, const std::string& root,
     const Output output{commandLine.json,
                         commandLine.namesVolumes() ? std::optional(root) : std::nullopt};
     std::string whyNot;
-    const std::unique_ptr<FileSystem> rooted = FileSystem::volumeAt(root, whyNot);
+    const std::unique_ptr<FileSystem> rooted = FileSystem::volumeAt(
+        root, whyNot, FileSystem::RootLink::Follow,
+        commandLine.caseSensitive ? FileSystem::NameRule::Bytes : FileSystem::NameRule::Mac);
     const std::optional<std::string> volume = absoluteVolume(root);
     if (!rooted || !volume) {
         const std::string reason = whyNot.empty() ? "cannot be resolved" : whyNot;

@@ -1,13 +1,17 @@
 #include "formats/BinaryPropertyList.h"
 
+#include "formats/ByteSource.h"
 #include "formats/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
 namespace formats::BinaryPropertyList {
 namespace {
 
+// The magic and a version byte, which the Mac does not look at.
+constexpr std::size_t headerSize = 8;
 constexpr std::size_t trailerSize = 32;
 // The high half of an object's first byte is its type; the low half its
 // count, or 0xF when an integer object follows with the count.
@@ -16,15 +20,10 @@ constexpr std::uint8_t asciiStringType = 0x5;
 constexpr std::uint8_t utf16StringType = 0x6;
 constexpr std::uint8_t dictionaryType = 0xD;
 constexpr std::uint8_t countFollows = 0xF;
-
-std::uint64_t bigEndian(std::string_view bytes, std::uint64_t at, std::size_t width)
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
-    }
-    return value;
-}
+// No Info.plist has more than a few hundred keys; past this many the entries
+// read so far count, so that a count as large as a sparse file allows holds
+// nothing up.
+constexpr std::uint64_t mostEntriesRead = std::uint64_t{1} << 24;
 
 bool isWidth(std::uint8_t width)
 {
@@ -40,27 +39,26 @@ struct Object {
 
 class Reader {
 public:
-    explicit Reader(std::string_view bytes)
+    explicit Reader(PagedBytes& bytes)
         : bytes_(bytes)
     {
     }
 
-    // Reads the trailer and checks that the offset table lies between the
-    // header and the trailer; false when it does not.
+    // Reads the header and the trailer and checks that the offset table lies
+    // between them; false when it does not.
     bool readTrailer()
     {
-        if (bytes_.size() < magic.size() + 1 + trailerSize ||
-            bytes_.substr(0, magic.size()) != magic) {
+        if (bytes_.size() < headerSize + 1 + trailerSize || !hasMagic()) {
             return false;
         }
         const std::uint64_t trailer = bytes_.size() - trailerSize;
-        offsetWidth_ = static_cast<std::uint8_t>(bytes_[trailer + 6]);
-        referenceWidth_ = static_cast<std::uint8_t>(bytes_[trailer + 7]);
-        objectCount_ = bigEndian(bytes_, trailer + 8, 8);
-        topObject_ = bigEndian(bytes_, trailer + 16, 8);
-        tableStart_ = bigEndian(bytes_, trailer + 24, 8);
+        offsetWidth_ = bytes_.byte(trailer + 6);
+        referenceWidth_ = bytes_.byte(trailer + 7);
+        objectCount_ = bytes_.bigEndian(trailer + 8, 8);
+        topObject_ = bytes_.bigEndian(trailer + 16, 8);
+        tableStart_ = bytes_.bigEndian(trailer + 24, 8);
         return isWidth(offsetWidth_) && isWidth(referenceWidth_) && objectCount_ > 0 &&
-               topObject_ < objectCount_ && tableStart_ > magic.size() && tableStart_ < trailer &&
+               topObject_ < objectCount_ && tableStart_ > headerSize && tableStart_ < trailer &&
                objectCount_ <= (trailer - tableStart_) / offsetWidth_;
     }
 
@@ -73,24 +71,23 @@ public:
         if (reference >= objectCount_) {
             return std::nullopt;
         }
-        const std::uint64_t at =
-            bigEndian(bytes_, tableStart_ + reference * offsetWidth_, offsetWidth_);
-        if (at < magic.size() || at >= tableStart_) {
+        const std::uint64_t at = bytes_.bigEndian(tableStart_ + reference * offsetWidth_, offsetWidth_);
+        if (at < headerSize || at >= tableStart_) {
             return std::nullopt;
         }
-        const auto marker = static_cast<std::uint8_t>(bytes_[at]);
+        const std::uint8_t marker = bytes_.byte(at);
         Object found{static_cast<std::uint8_t>(marker >> 4), marker & 0xFu, at + 1};
         if (found.count == countFollows) {
             if (found.contents >= tableStart_) {
                 return std::nullopt;
             }
-            const auto countMarker = static_cast<std::uint8_t>(bytes_[found.contents]);
+            const std::uint8_t countMarker = bytes_.byte(found.contents);
             const std::size_t width = std::size_t{1} << (countMarker & 0xFu);
             if (countMarker >> 4 != integerType || width > 8 ||
                 width > tableStart_ - found.contents - 1) {
                 return std::nullopt;
             }
-            found.count = bigEndian(bytes_, found.contents + 1, width);
+            found.count = bytes_.bigEndian(found.contents + 1, width);
             found.contents += 1 + width;
         }
         if (unitSize(found.type) != 0 &&
@@ -101,10 +98,7 @@ public:
     }
 
     // The reference at a place inside a container's contents.
-    std::uint64_t reference(std::uint64_t at) const
-    {
-        return bigEndian(bytes_, at, referenceWidth_);
-    }
+    std::uint64_t reference(std::uint64_t at) const { return bytes_.bigEndian(at, referenceWidth_); }
 
     std::uint8_t referenceWidth() const { return referenceWidth_; }
 
@@ -112,8 +106,8 @@ public:
     std::uint32_t unit(const Object& string, std::uint64_t index) const
     {
         return string.type == utf16StringType
-                   ? static_cast<std::uint32_t>(bigEndian(bytes_, string.contents + 2 * index, 2))
-                   : static_cast<std::uint8_t>(bytes_[string.contents + index]);
+                   ? static_cast<std::uint32_t>(bytes_.bigEndian(string.contents + 2 * index, 2))
+                   : bytes_.byte(string.contents + index);
     }
 
     // Whether a string object holds exactly the ASCII key.
@@ -137,9 +131,8 @@ public:
         if (string.type != asciiStringType) {
             return true;
         }
-        const std::string_view text = bytes_.substr(string.contents, string.count);
-        for (const char c : text) {
-            if (static_cast<std::uint8_t>(c) >= 0x80) {
+        for (std::uint64_t i = 0; i < string.count; ++i) {
+            if (unit(string, i) >= 0x80) {
                 return false;
             }
         }
@@ -151,9 +144,6 @@ public:
     {
         if (!isWellFormed(string)) {
             return std::nullopt;
-        }
-        if (string.type == asciiStringType) {
-            return std::string(bytes_.substr(string.contents, string.count));
         }
         std::string out;
         for (std::uint64_t i = 0; i < string.count; ++i) {
@@ -191,7 +181,17 @@ private:
         }
     }
 
-    std::string_view bytes_;
+    bool hasMagic() const
+    {
+        for (std::size_t i = 0; i < magic.size(); ++i) {
+            if (bytes_.byte(i) != static_cast<std::uint8_t>(magic[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    PagedBytes& bytes_;
     std::uint8_t offsetWidth_ = 0;
     std::uint8_t referenceWidth_ = 0;
     std::uint64_t objectCount_ = 0;
@@ -204,9 +204,7 @@ bool isString(const Object& object)
     return object.type == asciiStringType || object.type == utf16StringType;
 }
 
-} // namespace
-
-bool readTopLevelStrings(std::string_view bytes, std::span<WantedString> wanted)
+bool readDictionary(PagedBytes& bytes, std::span<WantedString> wanted)
 {
     Reader reader(bytes);
     if (!reader.readTrailer()) {
@@ -218,11 +216,16 @@ bool readTopLevelStrings(std::string_view bytes, std::span<WantedString> wanted)
     }
     const std::uint64_t width = reader.referenceWidth();
     const std::uint64_t values = top->contents + top->count * width;
-    for (std::uint64_t i = 0; i < top->count; ++i) {
+    for (std::uint64_t i = 0; i < std::min(top->count, mostEntriesRead); ++i) {
         const std::optional<Object> key =
             reader.object(reader.reference(top->contents + i * width));
-        if (!key || !isString(*key) || !reader.isWellFormed(*key)) {
+        if (!key || (isString(*key) && !reader.isWellFormed(*key))) {
             return false;
+        }
+        // The Mac keeps the other entries of a dictionary with keys that are
+        // no strings.
+        if (!isString(*key)) {
+            continue;
         }
         for (WantedString& entry : wanted) {
             if (!reader.stringEquals(*key, entry.key)) {
@@ -242,6 +245,14 @@ bool readTopLevelStrings(std::string_view bytes, std::span<WantedString> wanted)
         }
     }
     return true;
+}
+
+} // namespace
+
+bool readTopLevelStrings(const ByteSource& source, std::span<WantedString> wanted)
+{
+    PagedBytes bytes(source);
+    return readDictionary(bytes, wanted) && !bytes.failed();
 }
 
 } // namespace formats::BinaryPropertyList

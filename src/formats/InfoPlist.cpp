@@ -4,16 +4,22 @@
 #include "formats/WantedString.h"
 #include "formats/XmlPropertyList.h"
 
+#include <algorithm>
 #include <array>
 
 namespace formats::InfoPlist {
+namespace {
 
-std::optional<std::string> executableName(std::string_view bytes)
+// Most Info.plist files are a few kilobytes: read at one go, they are parsed
+// from memory; a larger one is read where its reader asks.
+constexpr std::size_t wholeRead = 64 * 1024;
+
+std::optional<std::string> nameIn(const ByteSource& source, std::string_view head)
 {
     std::array<WantedString, 2> wanted{{{"CFBundleExecutable", {}}, {"NSExecutable", {}}}};
-    const bool read = bytes.starts_with(BinaryPropertyList::magic)
-                          ? BinaryPropertyList::readTopLevelStrings(bytes, wanted)
-                          : XmlPropertyList::readTopLevelStrings(bytes, wanted);
+    const bool read = head.starts_with(BinaryPropertyList::magic)
+                          ? BinaryPropertyList::readTopLevelStrings(source, wanted)
+                          : XmlPropertyList::readTopLevelStrings(source, wanted);
     if (!read) {
         return std::nullopt;
     }
@@ -23,6 +29,28 @@ std::optional<std::string> executableName(std::string_view bytes)
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> executableName(const ByteSource& source)
+{
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(source.size(), wholeRead)),
+                     '\0');
+    const std::optional<std::size_t> got = source.read(0, head.data(), head.size());
+    if (!got) {
+        return std::nullopt;
+    }
+    head.resize(*got);
+    if (source.size() <= wholeRead) {
+        return nameIn(MemoryBytes(head), head);
+    }
+    return nameIn(source, head);
+}
+
+std::optional<std::string> executableName(std::string_view bytes)
+{
+    return executableName(MemoryBytes(bytes));
 }
 
 } // namespace formats::InfoPlist

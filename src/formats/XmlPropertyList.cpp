@@ -1,7 +1,9 @@
 #include "formats/XmlPropertyList.h"
 
 #include "formats/Utf8.h"
+#include "formats/XmlText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -9,7 +11,6 @@
 namespace formats::XmlPropertyList {
 namespace {
 
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view commentStart = "<!--";
 constexpr std::string_view commentEnd = "-->";
 constexpr std::string_view instructionStart = "<?";
@@ -19,17 +20,27 @@ constexpr std::string_view dataEnd = "]]>";
 constexpr std::string_view doctypeStart = "<!DOCTYPE";
 // Longer than any character reference worth reading ("&#x10FFFF;").
 constexpr std::size_t longestReference = 12;
+// Longer than any element name the reader compares with.
+constexpr std::size_t longestName = 15;
 
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+bool endsName(char c)
+{
+    return isSpace(c) || c == '/' || c == '>' || c == '<';
+}
+
 enum class TagKind { Start, End, Empty };
 
 struct Tag {
     TagKind kind;
-    std::string_view name;
+    std::string name; // no longer than longestName, or cut and marked long
+    bool longName = false;
+
+    bool is(std::string_view element) const { return !longName && name == element; }
 };
 
 // A key's text, kept only as long as it could still be one of the wanted
@@ -56,14 +67,13 @@ private:
     bool tooLong_ = false;
 };
 
+// The grammar of the document, read forwards through the decoded text;
+// nothing read is kept but a tag's name and the text asked for.
 class Scanner {
 public:
-    explicit Scanner(std::string_view text)
+    explicit Scanner(XmlText& text)
         : text_(text)
     {
-        if (lookingAt(byteOrderMark)) {
-            at_ += byteOrderMark.size();
-        }
     }
 
     // Skips what may stand between elements: white space, comments and
@@ -72,15 +82,13 @@ public:
     bool skipMisc(bool prolog)
     {
         for (;;) {
-            while (at_ < text_.size() && isSpace(text_[at_])) {
-                ++at_;
-            }
+            skipSpaces();
             if (lookingAt(commentStart)) {
-                if (!skipPast(commentEnd)) {
+                if (!skipPastOpener(commentStart, commentEnd)) {
                     return false;
                 }
             } else if (lookingAt(instructionStart)) {
-                if (!skipPast(instructionEnd)) {
+                if (!skipPastOpener(instructionStart, instructionEnd)) {
                     return false;
                 }
             } else if (prolog && lookingAt(doctypeStart)) {
@@ -99,34 +107,53 @@ public:
         if (!lookingAt("<")) {
             return std::nullopt;
         }
-        ++at_;
+        text_.advance(1);
         const bool end = lookingAt("/");
-        at_ += end ? 1 : 0;
-        const std::size_t nameStart = at_;
-        while (at_ < text_.size() && !isSpace(text_[at_]) && text_[at_] != '/' &&
-               text_[at_] != '>' && text_[at_] != '<') {
-            ++at_;
+        text_.advance(end ? 1 : 0);
+        Tag tag{end ? TagKind::End : TagKind::Start, {}};
+        for (;;) {
+            const std::string_view view = text_.ahead(1);
+            std::size_t length = 0;
+            while (length < view.size() && !endsName(view[length])) {
+                ++length;
+            }
+            appendName(tag, view.substr(0, length));
+            text_.advance(length);
+            if (length < view.size() || view.empty()) {
+                break;
+            }
         }
-        const std::string_view name = text_.substr(nameStart, at_ - nameStart);
-        if (name.empty()) {
+        if (tag.name.empty()) {
             return std::nullopt;
         }
         // Attributes are passed over; a quoted value may hold '>'.
         char quote = 0;
-        while (at_ < text_.size()) {
-            const char c = text_[at_++];
-            if (quote != 0) {
-                quote = c == quote ? 0 : quote;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '<') {
+        char last = 0;
+        for (;;) {
+            const std::string_view view = text_.ahead(1);
+            if (view.empty()) {
                 return std::nullopt;
-            } else if (c == '>') {
-                const bool empty = text_[at_ - 2] == '/';
-                return Tag{end ? TagKind::End : empty ? TagKind::Empty : TagKind::Start, name};
             }
+            for (std::size_t i = 0; i < view.size(); ++i) {
+                const char c = view[i];
+                if (quote != 0) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '<') {
+                    text_.advance(i + 1);
+                    return std::nullopt;
+                } else if (c == '>') {
+                    text_.advance(i + 1);
+                    if (!end && last == '/') {
+                        tag.kind = TagKind::Empty;
+                    }
+                    return tag;
+                }
+                last = c;
+            }
+            text_.advance(view.size());
         }
-        return std::nullopt;
     }
 
     // The character data of an element up to its end tag, each decoded piece
@@ -136,35 +163,29 @@ public:
     bool readText(std::string_view element, Sink&& sink)
     {
         for (;;) {
-            const std::size_t next = text_.find_first_of("<&", at_);
-            if (next == std::string_view::npos) {
+            if (!passUntil("<&", sink)) {
                 return false;
             }
-            sink(text_.substr(at_, next - at_));
-            at_ = next;
-            if (text_[at_] == '&') {
+            if (lookingAt("&")) {
                 if (!readReference(sink)) {
                     return false;
                 }
             } else if (lookingAt(dataStart)) {
-                const std::size_t contents = at_ + dataStart.size();
-                const std::size_t close = text_.find(dataEnd, contents);
-                if (close == std::string_view::npos) {
+                text_.advance(dataStart.size());
+                if (!passPast(dataEnd, sink)) {
                     return false;
                 }
-                sink(text_.substr(contents, close - contents));
-                at_ = close + dataEnd.size();
             } else if (lookingAt(commentStart)) {
-                if (!skipPast(commentEnd)) {
+                if (!skipPastOpener(commentStart, commentEnd)) {
                     return false;
                 }
             } else if (lookingAt(instructionStart)) {
-                if (!skipPast(instructionEnd)) {
+                if (!skipPastOpener(instructionStart, instructionEnd)) {
                     return false;
                 }
             } else {
                 const std::optional<Tag> tag = readTag();
-                return tag && tag->kind == TagKind::End && tag->name == element;
+                return tag && tag->kind == TagKind::End && tag->is(element);
             }
         }
     }
@@ -178,15 +199,16 @@ public:
         }
         std::size_t open = 1;
         while (open > 0) {
-            at_ = text_.find('<', at_);
-            if (at_ == std::string_view::npos) {
+            if (!passUntil("<", [](std::string_view) {})) {
                 return false;
             }
             if (lookingAt(commentStart) || lookingAt(dataStart) || lookingAt(instructionStart)) {
-                const std::string_view close = lookingAt(commentStart) ? commentEnd
-                                               : lookingAt(dataStart)  ? dataEnd
-                                                                       : instructionEnd;
-                if (!skipPast(close)) {
+                const bool comment = lookingAt(commentStart);
+                const bool data = !comment && lookingAt(dataStart);
+                const bool passed = comment ? skipPastOpener(commentStart, commentEnd)
+                                    : data  ? skipPastOpener(dataStart, dataEnd)
+                                            : skipPastOpener(instructionStart, instructionEnd);
+                if (!passed) {
                     return false;
                 }
                 continue;
@@ -205,58 +227,137 @@ public:
     }
 
 private:
-    bool lookingAt(std::string_view prefix) const
+    bool lookingAt(std::string_view prefix)
     {
-        return at_ <= text_.size() && text_.substr(at_, prefix.size()) == prefix;
+        return text_.ahead(prefix.size()).substr(0, prefix.size()) == prefix;
     }
 
-    bool skipPast(std::string_view terminator)
+    static void appendName(Tag& tag, std::string_view piece)
     {
-        const std::size_t found = text_.find(terminator, at_);
-        if (found == std::string_view::npos) {
-            at_ = text_.size();
-            return false;
+        const std::size_t room = longestName - tag.name.size();
+        tag.longName = tag.longName || piece.size() > room;
+        tag.name += piece.substr(0, room);
+    }
+
+    void skipSpaces()
+    {
+        for (;;) {
+            const std::string_view view = text_.buffered();
+            std::size_t spaces = 0;
+            while (spaces < view.size() && isSpace(view[spaces])) {
+                ++spaces;
+            }
+            text_.advance(spaces);
+            if (spaces < view.size() || !text_.more()) {
+                return;
+            }
         }
-        at_ = found + terminator.size();
-        return true;
+    }
+
+    // Hands the text up to the first of the stop characters to the sink;
+    // false when the text ends first.
+    template <class Sink>
+    bool passUntil(std::string_view stops, Sink&& sink)
+    {
+        for (;;) {
+            const std::string_view view = text_.buffered();
+            const std::size_t found = firstOf(view, stops);
+            sink(view.substr(0, found));
+            if (found != std::string_view::npos) {
+                text_.advance(found);
+                return true;
+            }
+            text_.advance(view.size());
+            if (!text_.more()) {
+                return false;
+            }
+        }
+    }
+
+    // Hands the text up to the terminator to the sink and passes it; false
+    // when the text ends first. What might begin the terminator is held back
+    // until the next piece is there.
+    template <class Sink>
+    bool passPast(std::string_view terminator, Sink&& sink)
+    {
+        for (;;) {
+            const std::string_view view = text_.buffered();
+            const std::size_t found = view.find(terminator);
+            if (found != std::string_view::npos) {
+                sink(view.substr(0, found));
+                text_.advance(found + terminator.size());
+                return true;
+            }
+            const std::size_t passed = view.size() - std::min(view.size(), terminator.size() - 1);
+            sink(view.substr(0, passed));
+            text_.advance(passed);
+            if (!text_.more()) {
+                return false;
+            }
+        }
+    }
+
+    // The first of one or two stop characters: string_view's find_first_of
+    // looks for each in turn at every place.
+    static std::size_t firstOf(std::string_view view, std::string_view stops)
+    {
+        std::size_t found = view.find(stops[0]);
+        if (stops.size() > 1) {
+            found = std::min(found, view.substr(0, found).find(stops[1]));
+        }
+        return found;
+    }
+
+    bool skipPastOpener(std::string_view opener, std::string_view terminator)
+    {
+        text_.advance(opener.size());
+        return passPast(terminator, [](std::string_view) {});
     }
 
     // <!DOCTYPE ...>, with an internal subset in brackets and quoted
     // identifiers, either of which may hold '>'.
     bool skipDoctype()
     {
-        at_ += doctypeStart.size();
-        while (at_ < text_.size()) {
-            const char c = text_[at_++];
+        text_.advance(doctypeStart.size());
+        for (;;) {
+            const std::string_view next = text_.ahead(1);
+            if (next.empty()) {
+                return false;
+            }
+            const char c = next[0];
+            text_.advance(1);
+            const auto skipped = [&](std::string_view terminator) {
+                return passPast(terminator, [](std::string_view) {});
+            };
             if (c == '"' || c == '\'') {
-                if (!skipPast(std::string_view(&c, 1))) {
+                if (!skipped(std::string_view(&c, 1))) {
                     return false;
                 }
             } else if (c == '[') {
-                if (!skipPast("]")) {
+                if (!skipped("]")) {
                     return false;
                 }
             } else if (c == '>') {
                 return true;
             }
         }
-        return false;
     }
 
     // One of the five named entities or a character reference, at '&'.
     template <class Sink>
     bool readReference(Sink&& sink)
     {
-        const std::size_t semicolon = text_.find(';', at_);
-        if (semicolon == std::string_view::npos || semicolon - at_ > longestReference) {
+        const std::string_view view = text_.ahead(longestReference + 1);
+        const std::size_t semicolon = view.find(';');
+        if (semicolon == std::string_view::npos || semicolon > longestReference) {
             return false;
         }
-        const std::string_view name = text_.substr(at_ + 1, semicolon - at_ - 1);
-        at_ = semicolon + 1;
+        const std::string_view name = view.substr(1, semicolon - 1);
         constexpr std::pair<std::string_view, std::string_view> named[] = {
             {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}};
         for (const auto& [entity, character] : named) {
             if (name == entity) {
+                text_.advance(semicolon + 1);
                 sink(character);
                 return true;
             }
@@ -265,6 +366,7 @@ private:
         if (!codePoint) {
             return false;
         }
+        text_.advance(semicolon + 1);
         std::string encoded;
         appendUtf8(encoded, *codePoint);
         sink(encoded);
@@ -305,8 +407,7 @@ private:
         return static_cast<char32_t>(value);
     }
 
-    std::string_view text_;
-    std::size_t at_ = 0;
+    XmlText& text_;
 };
 
 // The entries of a dictionary whose start tag was read, up to its end tag.
@@ -321,9 +422,9 @@ bool readDictionary(Scanner& scanner, std::span<WantedString> wanted)
             return false;
         }
         if (keyTag->kind == TagKind::End) {
-            return keyTag->name == "dict";
+            return keyTag->is("dict");
         }
-        if (keyTag->name != "key") {
+        if (!keyTag->is("key")) {
             return false;
         }
         KeyText key;
@@ -344,7 +445,7 @@ bool readDictionary(Scanner& scanner, std::span<WantedString> wanted)
                 entry = &candidate;
             }
         }
-        if (!entry || valueTag->name != "string") {
+        if (!entry || !valueTag->is("string")) {
             if (entry) {
                 entry->value = std::nullopt;
             }
@@ -365,25 +466,32 @@ bool readDictionary(Scanner& scanner, std::span<WantedString> wanted)
     }
 }
 
-} // namespace
-
-bool readTopLevelStrings(std::string_view text, std::span<WantedString> wanted)
+bool readDocument(Scanner& scanner, std::span<WantedString> wanted)
 {
-    Scanner scanner(text);
     if (!scanner.skipMisc(true)) {
         return false;
     }
     std::optional<Tag> top = scanner.readTag();
-    if (top && top->kind == TagKind::Start && top->name == "plist") {
+    if (top && top->kind == TagKind::Start && top->is("plist")) {
         if (!scanner.skipMisc(false)) {
             return false;
         }
         top = scanner.readTag();
     }
-    if (!top || top->name != "dict" || top->kind == TagKind::End) {
+    if (!top || !top->is("dict") || top->kind == TagKind::End) {
         return false;
     }
     return top->kind == TagKind::Empty || readDictionary(scanner, wanted);
+}
+
+} // namespace
+
+bool readTopLevelStrings(const ByteSource& source, std::span<WantedString> wanted)
+{
+    XmlText text(source, maximumRead);
+    Scanner scanner(text);
+    const bool read = readDocument(scanner, wanted);
+    return !text.failed() && (read || text.budgetSpent());
 }
 
 } // namespace formats::XmlPropertyList

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/ByteSource.h"
 #include "platform/BundleWalk.h"
 
 #include <memory>
@@ -44,12 +45,14 @@ public:
     // Whether anything exists at the path, following a final symbolic link:
     // false for a missing path, a dangling link and a path the user may not reach.
     virtual bool exists(const std::string& path) const = 0;
-    // Whether anything exists at the relative path inside the directory: the
-    // folders on the way are looked up beneath it, so a ".." or a link that
-    // would leave it finds nothing, and so does an absolute path; the item
-    // itself is looked up as exists() does, a final link followed.
-    virtual bool existsBeneath(const std::string& directory,
-                               const std::string& relativePath) const = 0;
+    // The path as the file system spells the item it names: the path itself
+    // when something is there (as exists() finds it); else, on a file system
+    // that matches names the way a Mac volume does by default, the path of
+    // the item whose names match the path's one folder at a time, case and
+    // Unicode normalisation aside (formats::MacName), each folder's names
+    // looked at only where the exact name is missing. None when nothing
+    // matches.
+    virtual std::optional<std::string> spelledPath(const std::string& path) const = 0;
     // Whether the path, following a final link, is a directory the user may reach.
     virtual bool isDirectory(const std::string& path) const = 0;
     // The contents of a regular file, or none when it is missing, unreadable,
@@ -58,6 +61,9 @@ public:
     // without being opened.
     virtual std::optional<std::string> readFile(const std::string& path,
                                                 std::size_t maxBytes) const = 0;
+    // A regular file at the path, opened as readFile() opens it, to be read
+    // only where a reader asks; null when readFile() would read nothing.
+    virtual std::unique_ptr<formats::ByteSource> openFile(const std::string& path) const = 0;
     // The entries of a directory without "." and "..", in no particular order;
     // empty when it cannot be read. Links are reported as links, not followed.
     virtual std::vector<DirectoryEntry> listDirectory(const std::string& path) const = 0;
@@ -121,12 +127,20 @@ public:
     // The Mac volume at a directory of this machine, or null with the
     // reason in whyNot. What runs as root takes no root that is itself a link.
     enum class RootLink { Follow, Refuse };
+    // How spelledPath() matches the names of a volume. A Mac volume matches
+    // them as the Mac does by default, unless it is known to keep to bytes:
+    // the caller says so (a copy of a case-sensitive volume), or the
+    // directory is a mounted HFS+ volume, whose kernel driver already
+    // compares names by the volume's own rule.
+    enum class NameRule { Mac, Bytes };
     static std::unique_ptr<FileSystem> volumeAt(const std::string& directory, std::string& whyNot,
-                                                RootLink rootLink = RootLink::Follow);
+                                                RootLink rootLink = RootLink::Follow,
+                                                NameRule nameRule = NameRule::Mac);
     // The Mac volume root removes from: a directory that is not a link and is
     // the root of a mount whose file system is none of this machine's own
     // (not that of "/", of a system folder such as /usr, /etc, /var or /home,
-    // nor of the home in HOME). Null with the reason otherwise.
+    // nor of the home in HOME). Null with the reason otherwise. Names are
+    // matched by the Mac's rule, which finds whatever the user's scan found.
     static std::unique_ptr<FileSystem> mountedVolumeAt(const std::string& directory,
                                                        std::string& whyNot);
 

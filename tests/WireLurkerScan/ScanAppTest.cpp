@@ -196,4 +196,9 @@ TEST(FileTests, VolumesAreOutOfScopeAndHiddenNeedsExistence)
     EXPECT_TRUE(HXWireLurkerScan::fileHidden("/d/.hidden-file"));
     EXPECT_FALSE(HXWireLurkerScan::fileHidden("/d/.missing"));
     EXPECT_FALSE(HXWireLurkerScan::fileHidden("/Applications/file"));
+    tree.writeFile("/d/.other");
+    EXPECT_TRUE(HXWireLurkerScan::bothHidden(tree.fileSystem(), "/d/.hidden-file", "/d/.OTHER"));
+    EXPECT_FALSE(HXWireLurkerScan::bothHidden(tree.fileSystem(), "/d/.hidden-file", "/d/.missing"));
+    EXPECT_FALSE(
+        HXWireLurkerScan::bothHidden(tree.fileSystem(), "/Applications/file", "/d/.other"));
 }

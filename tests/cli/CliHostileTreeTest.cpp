@@ -136,11 +136,13 @@ const HostileCase cases[] = {
                                   "Game", where);
      },
      true},
-    {"PlistPastTheLargestRead",
+    // A hole after the dictionary makes the file large at no cost; the
+    // reading ends with the dictionary, so the name it gives counts.
+    {"PlistMadeLargeByAHole",
      [](const TempTree& tree, const std::string& bundle, Where where) {
-         infectedWithPlist(tree, bundle, TestPlists::xml({{"CFBundleExecutable", "Game"}}),
-                           "Hostile", where);
-         return truncate(tree.path(infoPlist(bundle)).c_str(), 65 * 1024 * 1024) == 0
+         infectedWithPlist(tree, bundle, TestPlists::xml({{"CFBundleExecutable", "Game"}}), "Game",
+                           where);
+         return truncate(tree.path(infoPlist(bundle)).c_str(), std::int64_t{1} << 36) == 0
                     ? nothingWatched
                     : Watched();
      },
@@ -151,8 +153,8 @@ const HostileCase cases[] = {
              tree, bundle, TestPlists::binary({{"CFBundleExecutable", "./Game"}}), "Game", where);
      },
      true},
-    // The name reaches the infected neighbour's executable, which is not this
-    // bundle's: nothing outside its own folder counts.
+    // The name reaches the infected neighbour's executable, which the Mac
+    // runs as this bundle's own: it is infected too.
     {"ExecutableNamedOutsideItsFolder",
      [](const TempTree& tree, const std::string& bundle, Where) {
          tree.writeFile(infoPlist(bundle),
@@ -161,7 +163,7 @@ const HostileCase cases[] = {
          tree.makeDirectory(bundle + "/Contents/MacOS");
          return nothingWatched;
      },
-     false},
+     true},
     {"InfoPlistIsAFifo",
      [](const TempTree& tree, const std::string& bundle, Where where) {
          infect(tree, bundle, "Hostile", where);

@@ -34,6 +34,8 @@ TEST(CommandLine, AcceptsTheScanAndItsOptions)
     ASSERT_TRUE(many.commandLine) << many.error;
     EXPECT_EQ(many.commandLine->roots, (std::vector<std::string>{"/a", "/b", "/a"}));
     EXPECT_TRUE(many.commandLine->allApps);
+    EXPECT_FALSE(many.commandLine->caseSensitive);
+    EXPECT_TRUE(parse({"scan", "--root", "/a", "--case-sensitive"}).commandLine->caseSensitive);
     EXPECT_TRUE(many.commandLine->namesVolumes());
     EXPECT_FALSE(parse({"scan", "--root", "/a"}).commandLine->namesVolumes());
     EXPECT_TRUE(parse({"scan", "--root", "/a", "--with-volume"}).commandLine->namesVolumes());
@@ -55,6 +57,7 @@ TEST(CommandLine, RefusesBadUsageWithAReason)
         {{"scan", "--all-apps"},
          "--all-apps needs --root: on this machine the registry knows every application"},
         {{"scan", "--with-volume", "--json"}, "--with-volume needs --root"},
+        {{"scan", "--case-sensitive"}, "--case-sensitive needs --root"},
     };
     for (const auto& [arguments, error] : cases) {
         const auto parsed = parse(arguments);

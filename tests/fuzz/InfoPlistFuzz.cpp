@@ -1,6 +1,6 @@
 // An Info.plist comes straight from a scanned bundle: XML or binary, the
 // reader must end on any bytes, without descending into what they nest, and
-// give a name only when it is UTF-8 text.
+// give a name only when it is UTF-8 text, whatever encoding the bytes claim.
 
 #include "formats/BinaryPropertyList.h"
 #include "formats/InfoPlist.h"
@@ -28,7 +28,8 @@ void expectText(const std::array<formats::WantedString, 2>& wanted)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const formats::MemoryBytes bytes(
+        std::string_view(reinterpret_cast<const char*>(data), size));
     const auto name = formats::InfoPlist::executableName(bytes);
     if (name && (name->empty() || !formats::isValidUtf8(*name))) {
         std::abort();

@@ -31,6 +31,15 @@ protected:
     RootedTree tree;
 };
 
+std::string repeated(std::string_view piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
 std::string named(const std::string& name)
 {
     return TestPlists::xml({{"CFBundleExecutable", name}});
@@ -98,11 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
         BundleCase{"MissingExecutable", named("Tool"), {"Contents/MacOS/Other"}, std::nullopt},
         BundleCase{"FlatBundle", named("Tool"), {"MacOS/Tool"}, "MacOS/Tool", true},
         BundleCase{"FlatBundleTop", named("Tool"), {"Tool"}, "Tool", true},
-        BundleCase{"NameLeavingTheBundle",
-                   named("../../../../usr/bin/Tool"),
-                   {"Contents/MacOS/x", "usr/bin/Tool"},
-                   std::nullopt},
-        BundleCase{"NameDotDot", named(".."), {"Contents/MacOS/x"}, std::nullopt},
+        // Names resolve as CFBundle resolves them against MacOS: ".." and
+        // absolute names too, on a volume from its own root.
+        BundleCase{"NameUpOutOfMacOS",
+                   named("../Resources/.x"),
+                   {"Contents/MacOS/x", "Contents/Resources/.x"},
+                   "Contents/Resources/.x"},
+        BundleCase{"NameDotDot", named(".."), {"Contents/MacOS/x"}, "Contents"},
         BundleCase{
             "NameInThisFolder", named("./Tool"), {"Contents/MacOS/Tool"}, "Contents/MacOS/Tool"},
         BundleCase{"NameInASubfolder",
@@ -112,15 +123,41 @@ INSTANTIATE_TEST_SUITE_P(
         BundleCase{"NameUpAndBackInside",
                    named("sub/../Tool"),
                    {"Contents/MacOS/sub/x", "Contents/MacOS/Tool"},
-                   "Contents/MacOS/sub/../Tool"},
-        BundleCase{"NameUpOutOfTheFolder",
-                   named("../../bin/sh"),
-                   {"Contents/MacOS/x", "bin/sh", "Contents/bin/sh"},
-                   std::nullopt},
+                   "Contents/MacOS/Tool"},
+        BundleCase{"NameUpOutOfTheBundle", named("../../bin/sh"), {"bin/sh"}, "bin/sh"},
+        BundleCase{"NameClimbingPastTheRoot",
+                   named("../../../../../../../../Applications/Foo.app/Tool"),
+                   {"Tool"},
+                   "Tool"},
         BundleCase{"AbsoluteName",
-                   named("/Applications/Foo.app/Contents/MacOS/Tool"),
-                   {"Contents/MacOS/Tool"},
+                   named("/Applications/Foo.app/Contents/Resources/Tool"),
+                   {"Contents/Resources/Tool"},
+                   "Contents/Resources/Tool"},
+        BundleCase{"AbsoluteNameMissing",
+                   named("/Applications/Foo.app/Tool"),
+                   {"Contents/MacOS/Applications/Foo.app/Tool"},
                    std::nullopt},
+        BundleCase{"LongNameOfDotSegments",
+                   named(repeated("./", 1 << 20) + "Tool"),
+                   {"Contents/MacOS/Tool"},
+                   "Contents/MacOS/Tool"},
+        BundleCase{"NameLongerThanAnyPath",
+                   named(repeated("sub/", 2000) + "Tool"),
+                   {"Contents/MacOS/sub/Tool"},
+                   std::nullopt},
+        // Names match as on a Mac volume when the exact one is missing.
+        BundleCase{
+            "NameInAnotherCase", named("tool"), {"Contents/MacOS/Tool"}, "Contents/MacOS/Tool"},
+        BundleCase{
+            "FolderInAnotherCase", named("Tool"), {"Contents/macos/Tool"}, "Contents/macos/Tool"},
+        BundleCase{"ComposedNameDecomposedFile",
+                   named("Caf\xC3\xA9"),
+                   {"Contents/MacOS/Cafe\xCC\x81"},
+                   "Contents/MacOS/Cafe\xCC\x81"},
+        BundleCase{"TheExactNameFirst",
+                   named("Tool"),
+                   {"Contents/MacOS/tool", "Contents/MacOS/Tool"},
+                   "Contents/MacOS/Tool"},
         BundleCase{"NameHoldingNul",
                    nulNamePlist,
                    {"Contents/MacOS/x", "Contents/MacOS/Foo"},
@@ -176,28 +213,43 @@ TEST(BundleOpening, InfoPlistLinksStayInsideTheRoot)
     EXPECT_EQ(opened->executablePath(), "/Applications/Foo.app/Contents/MacOS/Foo");
 }
 
-// The folders on the way to a declared name stay inside the executable's
-// folder; the executable itself may be a link, as the Mac's may.
-TEST(BundleOpening, OnlyTheFoldersOnTheWayToTheNameAreConfined)
+// The folders on the way to a declared name are followed as the Mac follows
+// them, links included, but on a volume only inside it.
+TEST(BundleOpening, LinksOnTheWayToTheNameAreFollowedInsideTheVolume)
 {
     RootedTree tree;
+    TempTree outside;
+    outside.writeFile("/bin/Tool");
     const std::string macOS = "/Applications/Foo.app/Contents/MacOS";
     tree.writeFile("/Applications/Foo.app/Contents/Info.plist",
                    TestPlists::xml({{"CFBundleExecutable", "out/Tool"}}));
     tree.writeFile("/usr/bin/Tool");
     tree.symlink(macOS + "/out", "/usr/bin");
-    EXPECT_FALSE(Bundle::bundleWithPath("/Applications/Foo.app")->executablePath());
+    EXPECT_EQ(Bundle::bundleWithPath("/Applications/Foo.app")->executablePath(),
+              macOS + "/out/Tool");
 
     tree.writeFile("/Applications/Bar.app/Contents/Info.plist",
-                   TestPlists::xml({{"CFBundleExecutable", "Tool"}}));
-    tree.symlink("/Applications/Bar.app/Contents/MacOS/Tool", "/usr/bin/Tool");
-    EXPECT_EQ(Bundle::bundleWithPath("/Applications/Bar.app")->executablePath(),
-              "/Applications/Bar.app/Contents/MacOS/Tool");
+                   TestPlists::xml({{"CFBundleExecutable", "away/Tool"}}));
+    tree.symlink("/Applications/Bar.app/Contents/MacOS/away", outside.path("/bin"));
+    EXPECT_FALSE(Bundle::bundleWithPath("/Applications/Bar.app")->executablePath());
 }
 
-// An Info.plist past the largest read names no executable: the bundle's own
-// name stands in, as for a missing key.
-TEST(BundleOpening, AnInfoPlistPastTheCapNamesNoExecutable)
+// The bundle's own folders and Info.plist match by the Mac's rule as well.
+TEST(BundleOpening, ContentsAndInfoPlistMatchInAnyCase)
+{
+    RootedTree tree;
+    tree.writeFile("/Applications/Foo.app/contents/info.plist",
+                   TestPlists::xml({{"CFBundleExecutable", "Tool"}}));
+    tree.writeFile("/Applications/Foo.app/contents/MACOS/Tool");
+    const auto opened = Bundle::bundleWithPath("/Applications/Foo.app");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->executablePath(), "/Applications/Foo.app/contents/MACOS/Tool");
+    EXPECT_EQ(opened->resourcePath(), "/Applications/Foo.app/contents/Resources");
+}
+
+// An Info.plist made large by a hole after its dictionary still names its
+// executable: the reading ends with the dictionary.
+TEST(BundleOpening, AnInfoPlistMadeLargeByAHoleStillNamesItsExecutable)
 {
     RootedTree tree;
     tree.writeFile("/Applications/Foo.app/Contents/MacOS/Foo");
@@ -205,8 +257,7 @@ TEST(BundleOpening, AnInfoPlistPastTheCapNamesNoExecutable)
     const std::string plist = tree.path("/Applications/Foo.app/Contents/Info.plist");
     tree.writeFile("/Applications/Foo.app/Contents/Info.plist",
                    TestPlists::xml({{"CFBundleExecutable", "Big"}}));
-    // Sparse: the size is there without the bytes.
-    ASSERT_EQ(truncate(plist.c_str(), 65 * 1024 * 1024), 0);
+    ASSERT_EQ(truncate(plist.c_str(), std::int64_t{1} << 40), 0);
     EXPECT_EQ(Bundle::bundleWithPath("/Applications/Foo.app")->executablePath(),
-              "/Applications/Foo.app/Contents/MacOS/Foo");
+              "/Applications/Foo.app/Contents/MacOS/Big");
 }

@@ -344,60 +344,62 @@ TEST_F(Volume, ALookupScopeRemembersOnlyWhileItLasts)
 
 namespace {
 
-// A bundle's folder with links in it, laid out in the tree; absoluteRoot is
-// how an absolute link names the tree's top on the file system under test.
-void layOutBeneathCases(const TempTree& tree, const std::string& absoluteRoot)
+// Names as a copy of a Mac volume may hold them: in any case, decomposed
+// (HFS+ keeps them so), a link, and two names the Mac would take for one.
+void layOutNames(const TempTree& tree)
 {
     tree.writeFile("/Bundle/MacOS/Tool");
-    tree.writeFile("/Bundle/MacOS/File");
-    tree.makeDirectory("/Bundle/MacOS/sub");
-    tree.writeFile("/Other/Tool");
-    tree.symlink("/Bundle/MacOS/ToolLink", "Tool");
-    tree.symlink("/Bundle/MacOS/LeavingLink", "../../Other/Tool");
-    tree.symlink("/Bundle/MacOS/AbsoluteLink", absoluteRoot + "/Other/Tool");
-    tree.symlink("/Bundle/MacOS/Dangling", "Missing");
+    tree.writeFile("/Bundle/MacOS/Cafe\xCC\x81");
+    tree.writeFile("/Bundle/MacOS/Th\xC3\xA9");
+    tree.writeFile("/Bundle/Twins/game");
+    tree.writeFile("/Bundle/Twins/GAME");
     tree.symlink("/Bundle/Linked", "MacOS");
-    tree.symlink("/Bundle/Out", "../Other");
-    tree.symlink("/Bundle/AbsoluteOut", absoluteRoot + "/Other");
 }
 
 } // namespace
 
-// The folders on the way stay inside the directory; the item itself is found
-// as exists() finds it, a final link followed wherever it leads. Alike on this
-// machine, on a volume, and on a volume inside a lookup scope.
-TEST(ExistsBeneath, TheWayStaysInsideTheDirectoryAndTheItemIsFoundAsExistsFindsIt)
+// The exact name first; where it is missing, the folder's names by the Mac's
+// rule, one folder at a time. Alike on this machine, on a volume, and on a
+// volume inside a lookup scope; on a volume that keeps to bytes, only exact
+// names.
+TEST(SpelledPath, MatchesNamesByTheMacsRuleWhereTheExactOneIsMissing)
 {
     TempTree machine;
-    layOutBeneathCases(machine, machine.root());
+    layOutNames(machine);
     RootedTree volume;
-    layOutBeneathCases(volume, "");
-    const std::pair<const char*, bool> cases[] = {
-        {"MacOS", true},
-        {"MacOS/Tool", true},
-        {"MacOS//Tool", true},
-        {"MacOS/Missing", false},
-        {"MacOS/ToolLink", true},
-        {"MacOS/LeavingLink", true},
-        {"MacOS/AbsoluteLink", true},
-        {"MacOS/Dangling", false},
-        {"MacOS/sub/../Tool", true},
-        {"MacOS/File/Tool", false},
-        {"Linked/Tool", true},
-        {"Out/Tool", false},
-        {"AbsoluteOut/Tool", false},
-        {"../Other/Tool", false},
-        {"MacOS/../../Other/Tool", false},
-        {"MacOS/..", false},
-        {"/Bundle/MacOS/Tool", false},
+    layOutNames(volume);
+    std::string whyNot;
+    const auto bytesOnly = FileSystem::volumeAt(volume.root(), whyNot, FileSystem::RootLink::Follow,
+                                                FileSystem::NameRule::Bytes);
+    ASSERT_TRUE(bytesOnly) << whyNot;
+    const std::pair<const char*, const char*> cases[] = {
+        {"/Bundle/MacOS/Tool", "/Bundle/MacOS/Tool"},
+        {"/Bundle/macos/TOOL", "/Bundle/MacOS/Tool"},
+        {"/BUNDLE/MacOS/tool", "/Bundle/MacOS/Tool"},
+        {"/Bundle/MacOS/Caf\xC3\xA9", "/Bundle/MacOS/Cafe\xCC\x81"},
+        {"/Bundle/MacOS/CAF\xC3\x89", "/Bundle/MacOS/Cafe\xCC\x81"},
+        {"/Bundle/MacOS/The\xCC\x81", "/Bundle/MacOS/Th\xC3\xA9"},
+        {"/Bundle/linked/tool", "/Bundle/Linked/Tool"},
+        {"/Bundle/Twins/game", "/Bundle/Twins/game"},
+        {"/Bundle/Twins/Game", "/Bundle/Twins/GAME"},
+        {"/Bundle/MacOS/Missing", nullptr},
+        {"/Bundle/Missing/Tool", nullptr},
+        {"/Bundle/MacOS/Tool/x", nullptr},
+        {"/Bundle/MacOS/Tool\xFF", nullptr},
     };
     const FileSystem& onVolume = volume.fileSystem();
-    for (const auto& [path, found] : cases) {
-        EXPECT_EQ(FileSystem::machine().existsBeneath(machine.path("/Bundle"), path), found)
+    for (const auto& [path, spelled] : cases) {
+        const auto expected = spelled ? std::optional<std::string>(spelled) : std::nullopt;
+        const auto onMachine = FileSystem::machine().spelledPath(machine.path(path));
+        EXPECT_EQ(onMachine, spelled ? std::optional(machine.path(spelled)) : std::nullopt) << path;
+        EXPECT_EQ(onVolume.spelledPath(path), expected) << path;
+        {
+            const FileSystem::LookupScope scope(onVolume);
+            EXPECT_EQ(onVolume.spelledPath(path), expected) << path << " in a scope";
+            EXPECT_EQ(onVolume.spelledPath(path), expected) << path << " asked again";
+        }
+        EXPECT_EQ(bytesOnly->spelledPath(path),
+                  onVolume.exists(path) ? std::optional<std::string>(path) : std::nullopt)
             << path;
-        EXPECT_EQ(onVolume.existsBeneath("/Bundle", path), found) << path;
-        const FileSystem::LookupScope scope(onVolume);
-        ASSERT_TRUE(onVolume.isDirectory("/Bundle/MacOS"));
-        EXPECT_EQ(onVolume.existsBeneath("/Bundle", path), found) << path << " in a scope";
     }
 }

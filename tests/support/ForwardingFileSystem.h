@@ -14,15 +14,19 @@ public:
     }
 
     bool exists(const std::string& path) const override { return inner_.exists(path); }
-    bool existsBeneath(const std::string& directory, const std::string& relativePath) const override
+    std::optional<std::string> spelledPath(const std::string& path) const override
     {
-        return inner_.existsBeneath(directory, relativePath);
+        return inner_.spelledPath(path);
     }
     bool isDirectory(const std::string& path) const override { return inner_.isDirectory(path); }
     std::optional<std::string> readFile(const std::string& path,
                                         std::size_t maxBytes) const override
     {
         return inner_.readFile(path, maxBytes);
+    }
+    std::unique_ptr<formats::ByteSource> openFile(const std::string& path) const override
+    {
+        return inner_.openFile(path);
     }
     std::vector<DirectoryEntry> listDirectory(const std::string& path) const override
     {

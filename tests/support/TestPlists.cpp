@@ -172,4 +172,16 @@ std::string nestedXml(const Strings& strings, int depth)
     return out + "\n</dict>\n</plist>\n";
 }
 
+Holed binaryWithHole(const std::string& list, std::uint64_t hole)
+{
+    const std::size_t trailer = list.size() - 32;
+    std::uint64_t tableStart = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        tableStart = tableStart << 8 | static_cast<std::uint8_t>(list[trailer + 24 + i]);
+    }
+    Holed holed{list.substr(0, tableStart), list.substr(tableStart)};
+    holed.tail.replace(holed.tail.size() - 8, 8, bigEndian(tableStart + hole, 8));
+    return holed;
+}
+
 } // namespace TestPlists

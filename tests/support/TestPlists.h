@@ -36,6 +36,14 @@ std::string arrayObject(const std::vector<std::uint64_t>& items, int referenceWi
 // A 70-byte binary list whose one key is UTF-16 text holding NUL ("a\0b"),
 // which stops a reader that takes keys for C strings.
 std::string nulInUtf16Key();
+// A binary list cut before its offset table, so that a hole of the given
+// size can lie between the two parts: the tail's trailer says where the table
+// lies then.
+struct Holed {
+    std::string head;
+    std::string tail;
+};
+Holed binaryWithHole(const std::string& list, std::uint64_t hole);
 // The strings, and beside them one key holding arrays nested this deep.
 std::string nestedBinary(const Strings& strings, int depth);
 std::string nestedXml(const Strings& strings, int depth);

@@ -5,49 +5,78 @@
 #include "platform/PathString.h"
 #include "platform/Service.h"
 
-#include <algorithm>
+#include <climits>
 #include <initializer_list>
 
 namespace platform {
 namespace {
 
-// The declared name as the Mac takes it, a path inside the folder that holds
-// the executable: "." and empty components drop out, so "./x" is "x", and
-// the rest is left for the file system to confine beneath the folder. None
-// for an absolute name, one holding NUL, and one naming the folder itself.
-std::optional<std::string> pathInsideFolder(const std::string& name)
+// The declared name resolved as the Mac resolves it against the folder that
+// holds the executable: an absolute name from the root (a volume's own),
+// "." and empty components dropped, and ".." taking away the component
+// before it, never climbing above the root. One pass, linear in the name.
+std::string resolvedAgainst(const std::string& folder, const std::string& name)
 {
-    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos) {
-        return std::nullopt;
-    }
+    const std::string joined = name.front() == '/' ? name : folder + '/' + name;
     std::string path;
+    path.reserve(joined.size());
     std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        const std::string_view component = std::string_view(name).substr(start, end - start);
-        if (!component.empty() && component != ".") {
-            path = path.empty() ? std::string(component)
-                                : PathString::appendingPathComponent(path, component);
+    while (start < joined.size()) {
+        std::size_t end = joined.find('/', start);
+        end = end == std::string::npos ? joined.size() : end;
+        const std::string_view component = std::string_view(joined).substr(start, end - start);
+        if (component == "..") {
+            path.resize(path.empty() ? 0 : path.rfind('/'));
+        } else if (!component.empty() && component != ".") {
+            path += '/';
+            path += component;
         }
         start = end + 1;
     }
-    if (path.empty()) {
-        return std::nullopt;
-    }
-    return path;
+    return path.empty() ? "/" : path;
 }
 
-// The first folder in which something exists at the path, confined beneath it.
-std::optional<std::string> firstHolding(const FileSystem& fileSystem,
+// The first folder from which the name reaches something, as the volume
+// spells it. A path longer than the longest one a lookup takes reaches
+// nothing, as on the Mac, whose own limit is shorter still.
+std::optional<std::string> firstReached(const FileSystem& fileSystem,
                                         std::initializer_list<std::string> folders,
-                                        const std::string& path)
+                                        const std::string& name)
 {
+    if (name.empty() || name.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
     for (const std::string& folder : folders) {
-        if (fileSystem.existsBeneath(folder, path)) {
-            return PathString::appendingPathComponent(folder, path);
+        const std::string path = resolvedAgainst(folder, name);
+        if (path.size() >= PATH_MAX) {
+            continue;
+        }
+        if (std::optional<std::string> spelled = fileSystem.spelledPath(path)) {
+            return spelled;
+        }
+        if (name.front() == '/') {
+            return std::nullopt;
         }
     }
     return std::nullopt;
+}
+
+// A folder's Info.plist, found and opened: most bundles name it exactly, and
+// that costs one lookup; else as the volume spells it.
+struct InfoPlistFile {
+    std::optional<std::string> path;
+    std::unique_ptr<formats::ByteSource> bytes;
+};
+
+InfoPlistFile infoPlistIn(const FileSystem& fileSystem, const std::string& folder)
+{
+    const std::string exact = PathString::appendingPathComponent(folder, "Info.plist");
+    if (std::unique_ptr<formats::ByteSource> bytes = fileSystem.openFile(exact)) {
+        return {exact, std::move(bytes)};
+    }
+    std::optional<std::string> spelled = fileSystem.spelledPath(exact);
+    std::unique_ptr<formats::ByteSource> bytes = spelled ? fileSystem.openFile(*spelled) : nullptr;
+    return {std::move(spelled), std::move(bytes)};
 }
 
 } // namespace
@@ -72,28 +101,27 @@ std::optional<Bundle> Bundle::bundleWithPath(const FileSystem& fileSystem, const
         return std::nullopt;
     }
 
-    // Most bundles are modern: when Contents/Info.plist reads, Contents is
-    // there, and that lookup is saved.
-    const std::string contents = appendingPathComponent(path, "Contents");
-    auto infoBytes = fileSystem.readFile(appendingPathComponent(contents, "Info.plist"),
-                                         formats::InfoPlist::maximumSize);
-    const bool modern = infoBytes || fileSystem.exists(contents);
-    const std::string top = modern ? contents : path;
-    if (!modern) {
-        infoBytes = fileSystem.readFile(appendingPathComponent(path, "Info.plist"),
-                                        formats::InfoPlist::maximumSize);
+    // Most bundles are modern: when Contents/Info.plist is there, Contents
+    // is, and that lookup is saved.
+    const std::string contentsPath = appendingPathComponent(path, "Contents");
+    InfoPlistFile infoPlist = infoPlistIn(fileSystem, contentsPath);
+    const std::optional<std::string> contents =
+        infoPlist.path ? PathString::deletingLastPathComponent(*infoPlist.path)
+                       : fileSystem.spelledPath(contentsPath);
+    if (!contents) {
+        infoPlist = infoPlistIn(fileSystem, path);
     }
     const std::string name =
-        (infoBytes ? formats::InfoPlist::executableName(*infoBytes) : std::nullopt)
+        (infoPlist.bytes ? formats::InfoPlist::executableName(*infoPlist.bytes) : std::nullopt)
             .value_or(PathString::deletingPathExtension(PathString::lastPathComponent(path)));
 
-    std::optional<std::string> executable;
-    if (const std::optional<std::string> inFolder = pathInsideFolder(name)) {
-        const std::string macOS = appendingPathComponent(top, "MacOS");
-        executable = modern ? firstHolding(fileSystem, {macOS, contents, path}, *inFolder)
-                            : firstHolding(fileSystem, {macOS, path}, *inFolder);
-    }
-    std::string resources = modern ? appendingPathComponent(contents, "Resources") : path;
+    const std::string top = contents.value_or(path);
+    const std::string macOS = appendingPathComponent(top, "MacOS");
+    std::optional<std::string> executable = contents
+                                                ? firstReached(fileSystem, {macOS, top, path}, name)
+                                                : firstReached(fileSystem, {macOS, path}, name);
+    // The signs look resources up by the Mac's rule themselves.
+    std::string resources = contents ? appendingPathComponent(*contents, "Resources") : path;
     return Bundle(path, std::move(resources), std::move(executable));
 }
 

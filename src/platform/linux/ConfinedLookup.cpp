@@ -58,29 +58,4 @@ bool kernelConfines(int directoryFd)
     return static_cast<bool>(open(directoryFd, "/", O_PATH, Confinement::InRoot));
 }
 
-std::optional<RelativeItem> relativeItem(std::string_view relativePath)
-{
-    if (relativePath.empty() || relativePath.front() == '/' ||
-        relativePath.find('\0') != std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::size_t slash = relativePath.rfind('/');
-    const std::string_view name =
-        relativePath.substr(slash == std::string_view::npos ? 0 : slash + 1);
-    if (name.empty() || name == "." || name == "..") {
-        return std::nullopt;
-    }
-    return RelativeItem{
-        slash == std::string_view::npos ? std::string_view() : relativePath.substr(0, slash), name};
-}
-
-UniqueFd openWay(int directoryFd, const RelativeItem& item)
-{
-    if (directoryFd < 0) {
-        errno = EBADF;
-        return UniqueFd();
-    }
-    return open(directoryFd, std::string(item.way), O_PATH | O_DIRECTORY, Confinement::Beneath);
-}
-
 } // namespace platform::ConfinedLookup

@@ -2,9 +2,7 @@
 
 #include "platform/linux/UniqueFd.h"
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 // Lookups the kernel keeps inside a directory (openat2): no ".." and no link,
 // absolute or relative, takes them out of it, and no magic link of /proc is
@@ -28,19 +26,5 @@ UniqueFd open(int directoryFd, const char* path, int flags, Confinement confinem
 
 // Whether this kernel can confine lookups to a directory.
 bool kernelConfines(int directoryFd);
-
-// A relative path as existsBeneath takes it: the folders on the way (empty
-// for a name alone) and the final name. None for an empty or absolute path,
-// one holding NUL, and one whose final name is empty, "." or "..".
-struct RelativeItem {
-    std::string_view way;
-    std::string_view name;
-};
-std::optional<RelativeItem> relativeItem(std::string_view relativePath);
-
-// The last folder of the item's way, opened (O_PATH) beneath the directory;
-// an invalid descriptor for an invalid directory descriptor, as for a way
-// that fails.
-UniqueFd openWay(int directoryFd, const RelativeItem& item);
 
 } // namespace platform::ConfinedLookup

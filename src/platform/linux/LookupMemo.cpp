@@ -98,8 +98,24 @@ void LookupMemo::closeAtEnd(UniqueFd fd)
     }
 }
 
+const FolderNames* LookupMemo::names(std::string_view folder) const
+{
+    for (const auto& [path, names] : listed_) {
+        if (path == folder) {
+            return &names;
+        }
+    }
+    return nullptr;
+}
+
+const FolderNames& LookupMemo::keepNames(std::string_view folder, FolderNames names)
+{
+    return listed_.emplace_back(std::string(folder), std::move(names)).second;
+}
+
 void LookupMemo::closeAll()
 {
+    listed_.clear();
     std::sort(descriptors_.begin(), descriptors_.end());
     for (std::size_t first = 0; first < descriptors_.size();) {
         std::size_t last = first;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/linux/FolderNames.h"
 #include "platform/linux/UniqueFd.h"
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +15,9 @@ namespace platform {
 // What a Mac volume's file system found while a lookup scope is open on this
 // thread: a descriptor for each path it found, and whether that is a folder
 // once known. Only what exists is kept; a failed lookup costs one call
-// anyway. The memo also holds the scope's other descriptors, so that all of
-// them are closed together when the scope ends. Its storage is kept from one
-// scope to the next, but nothing found is.
+// anyway. Folders listed to match a name are kept with their names. The memo also holds the scope's
+// other descriptors, so that all of them are closed together when the scope ends. Its storage is
+// kept from one scope to the next, but nothing found is.
 class LookupMemo {
 public:
     struct Entry {
@@ -44,6 +46,9 @@ public:
     Entry& keep(std::string_view path, UniqueFd fd, std::optional<bool> isDirectory);
     // A descriptor of the scope's own, closed when the scope ends.
     void closeAtEnd(UniqueFd fd);
+    // The names of a folder as listed in this scope, when it was.
+    const FolderNames* names(std::string_view folder) const;
+    const FolderNames& keepNames(std::string_view folder, FolderNames names);
 
     // Closes every descriptor the scope holds; a run of consecutive numbers,
     // which lookups made one after the other mostly are, takes one call.
@@ -53,6 +58,8 @@ private:
     std::vector<Entry> entries_;
     std::size_t used_ = 0; // entries_[0, used_) belong to the open scope
     std::vector<int> descriptors_;
+    std::deque<std::pair<std::string, FolderNames>>
+        listed_; // kept in place while the scope is open
 };
 
 } // namespace platform

@@ -6,7 +6,9 @@
 #include "platform/linux/ConfinedLookup.h"
 #include "platform/linux/ConfinedRemoval.h"
 #include "platform/linux/DirectoryListing.h"
+#include "platform/linux/FolderNames.h"
 #include "platform/linux/RegularFile.h"
+#include "platform/linux/SpelledPath.h"
 #include "platform/linux/UniqueFd.h"
 #include "platform/linux/UserReach.h"
 
@@ -17,6 +19,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <deque>
 
 namespace platform {
 namespace {
@@ -94,29 +97,28 @@ bool MachineFileSystem::isDirectory(const std::string& path) const
     return statPath(path, status) && S_ISDIR(status.st_mode);
 }
 
-// The folders on the way are opened beneath the directory; the item itself
-// is then looked up in the last of them as exists() looks it up, a final link
-// followed.
-bool MachineFileSystem::existsBeneath(const std::string& directory,
-                                      const std::string& relativePath) const
+// This machine stands in for the Mac's own disk, whose names match by the
+// Mac's rule.
+std::optional<std::string> MachineFileSystem::spelledPath(const std::string& path) const
 {
-    const auto item = ConfinedLookup::relativeItem(relativePath);
-    if (!item) {
-        return false;
-    }
-    if (item->way.empty()) {
-        return exists(PathString::appendingPathComponent(directory, relativePath));
-    }
-    const UniqueFd way =
-        ConfinedLookup::openWay(openPath(directory, O_PATH | O_DIRECTORY).get(), *item);
-    struct stat status {};
-    return way && ::fstatat(way.get(), std::string(item->name).c_str(), &status, 0) == 0;
+    std::deque<FolderNames> listed;
+    return SpelledPath::find(
+        path, [&](const std::string& candidate) { return exists(candidate); },
+        [&](const std::string& folder) -> const FolderNames* {
+            auto names = FolderNames::read(openPath(folder, O_RDONLY | O_DIRECTORY).get());
+            return names ? &listed.emplace_back(std::move(*names)) : nullptr;
+        });
 }
 
 std::optional<std::string> MachineFileSystem::readFile(const std::string& path,
                                                        std::size_t maxBytes) const
 {
     return RegularFile::contents(openPath(path, O_PATH), maxBytes);
+}
+
+std::unique_ptr<formats::ByteSource> MachineFileSystem::openFile(const std::string& path) const
+{
+    return RegularFile::Bytes::open(openPath(path, O_PATH).get());
 }
 
 std::vector<FileSystem::DirectoryEntry>

@@ -9,11 +9,11 @@ namespace platform {
 class MachineFileSystem final : public FileSystem {
 public:
     bool exists(const std::string& path) const override;
-    bool existsBeneath(const std::string& directory,
-                       const std::string& relativePath) const override;
+    std::optional<std::string> spelledPath(const std::string& path) const override;
     bool isDirectory(const std::string& path) const override;
     std::optional<std::string> readFile(const std::string& path,
                                         std::size_t maxBytes) const override;
+    std::unique_ptr<formats::ByteSource> openFile(const std::string& path) const override;
     std::vector<DirectoryEntry> listDirectory(const std::string& path) const override;
     bool isInvisible(const std::string& path) const override;
     bool existsWithoutFollowing(const std::string& path) const override;

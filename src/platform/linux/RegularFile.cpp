@@ -15,6 +15,36 @@ UniqueFd reopen(int pathFd, struct stat& status)
                              O_RDONLY | O_NOCTTY | O_CLOEXEC));
 }
 
+std::unique_ptr<Bytes> Bytes::open(int pathFd)
+{
+    struct stat status {};
+    UniqueFd fd = reopen(pathFd, status);
+    if (!fd) {
+        return nullptr;
+    }
+    return std::unique_ptr<Bytes>(new Bytes(std::move(fd), static_cast<std::uint64_t>(status.st_size)));
+}
+
+std::optional<std::size_t> Bytes::read(std::uint64_t offset, char* buffer, std::size_t length) const
+{
+    std::size_t filled = 0;
+    while (filled < length) {
+        const ssize_t got = ::pread(fd_.get(), buffer + filled, length - filled,
+                                    static_cast<off_t>(offset + filled));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+}
+
 std::optional<std::string> readAll(int fd, std::size_t size)
 {
     std::string bytes(size, '\0');

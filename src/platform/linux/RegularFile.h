@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/ByteSource.h"
 #include "platform/linux/UniqueFd.h"
 
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,28 @@ std::optional<std::string> contents(const UniqueFd& found, std::size_t maxBytes)
 // The same, leaving the descriptor it read through in opened (invalid when it
 // opened none) for the caller to close with others of its own.
 std::optional<std::string> contents(const UniqueFd& found, std::size_t maxBytes, UniqueFd& opened);
+
+// A regular file opened for reading, read where a reader asks (pread).
+class Bytes final : public formats::ByteSource {
+public:
+    // The file the O_PATH descriptor is open on, as reopen() opens it; null
+    // when it is no regular file or cannot be opened.
+    static std::unique_ptr<Bytes> open(int pathFd);
+
+    std::uint64_t size() const override { return size_; }
+    std::optional<std::size_t> read(std::uint64_t offset, char* buffer,
+                                    std::size_t length) const override;
+
+private:
+    Bytes(UniqueFd fd, std::uint64_t size)
+        : fd_(std::move(fd))
+        , size_(size)
+    {
+    }
+
+    UniqueFd fd_;
+    std::uint64_t size_;
+};
 
 // A file of unknown length is read through a small buffer, a piece at a
 // time, to its end or to the cap, for as long as the consumer wants more.

@@ -8,26 +8,33 @@
 #include "platform/linux/ConfinedRemoval.h"
 #include "platform/linux/DirectoryListing.h"
 #include "platform/linux/ExtendedAttributes.h"
+#include "platform/linux/FolderNames.h"
 #include "platform/linux/LookupMemo.h"
 #include "platform/linux/OwnDescriptors.h"
 #include "platform/linux/RegularFile.h"
+#include "platform/linux/SpelledPath.h"
 #include "platform/linux/UserReach.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 namespace platform {
 namespace {
 
 constexpr std::size_t maximumAppleDoubleSize = 1024 * 1024;
 constexpr const char* usersFolder = "/Users";
+// What statfs says of a volume the kernel's hfsplus driver mounted ("H+"),
+// which compares names by the volume's own rule, folding or not.
+constexpr long hfsPlusMagic = 0x482b;
 
 // Whether a list of attribute names, each ending in NUL, holds the name.
 bool listsName(std::string_view names, std::string_view name)
@@ -77,31 +84,61 @@ bool VolumeFileSystem::isDirectory(const std::string& path) const
     return found(path, true).has_value();
 }
 
-// The folders on the way are opened beneath the directory; the item itself
-// is then looked up in the last of them as exists() looks it up, a final link
-// followed: one that leads out of that folder is followed from the root, as
-// lookUp follows one out of a folder a scope found.
-bool VolumeFileSystem::existsBeneath(const std::string& directory,
-                                     const std::string& relativePath) const
+// In a lookup scope a folder's names are read the first time a name in it is
+// wanted, and every later one is answered from them: the scan asks for
+// several names in each of a bundle's folders, most of them missing, and one
+// listing costs less than looking each of them up and listing on a miss. A
+// name the listing shows as a file or folder needs no lookup; a link does,
+// since it may dangle. Outside a scope, the exact name first.
+std::optional<std::string> VolumeFileSystem::spelledPath(const std::string& path) const
 {
-    const auto item = ConfinedLookup::relativeItem(relativePath);
-    if (!item) {
-        return false;
+    if (nameRule_ == NameRule::Bytes) {
+        return exists(path) ? std::optional(path) : std::nullopt;
     }
-    const std::string path = PathString::appendingPathComponent(directory, relativePath);
-    if (item->way.empty()) {
-        return exists(path);
+    LookupMemo* memo = LookupMemo::current(this);
+    const std::string name = PathString::lastPathComponent(path);
+    std::deque<FolderNames> listed;
+    if (memo && name != "/" && name != "." && name != "..") {
+        const std::string folder = PathString::deletingLastPathComponent(path);
+        if (const FolderNames* names = namesOf(folder, memo, listed)) {
+            const auto reached = [&](const std::string& candidate) {
+                return names->isPlainlyThere(candidate) ||
+                       exists(PathString::appendingPathComponent(folder, candidate));
+            };
+            if (names->holds(name) && reached(name)) {
+                return path;
+            }
+            for (const std::string& candidate : names->othersMatching(name)) {
+                if (reached(candidate)) {
+                    return PathString::appendingPathComponent(folder, candidate);
+                }
+            }
+            return std::nullopt;
+        }
     }
-    const std::optional<Found> folder = found(directory, true);
-    const UniqueFd way = ConfinedLookup::openWay(folder ? folder->fd : -1, *item);
-    if (!way) {
-        return false;
+    return SpelledPath::find(
+        path, [&](const std::string& candidate) { return exists(candidate); },
+        [&](const std::string& folder) { return namesOf(folder, memo, listed); });
+}
+
+// The names of the folder at the path: the scope's, when one is open (its
+// descriptor kept as the folder's), else read into listed.
+const FolderNames* VolumeFileSystem::namesOf(const std::string& folder, LookupMemo* memo,
+                                             std::deque<FolderNames>& listed) const
+{
+    if (const FolderNames* names = memo ? memo->names(folder) : nullptr) {
+        return names;
     }
-    if (ConfinedLookup::open(way.get(), std::string(item->name), O_PATH,
-                             ConfinedLookup::Confinement::Beneath)) {
-        return true;
+    UniqueFd fd = lookUp(folder, O_RDONLY | O_DIRECTORY, memo);
+    std::optional<FolderNames> names = fd ? FolderNames::read(fd.get()) : std::nullopt;
+    if (!memo) {
+        return names ? &listed.emplace_back(std::move(*names)) : nullptr;
     }
-    return errno == EXDEV && exists(path);
+    if (names && !memo->find(folder)) {
+        memo->keep(folder, std::move(fd), true);
+    }
+    memo->closeAtEnd(std::move(fd));
+    return names ? &memo->keepNames(folder, std::move(*names)) : nullptr;
 }
 
 // The item at the path (a folder, when asked for one), or none. Inside a
@@ -157,6 +194,13 @@ std::optional<std::string> VolumeFileSystem::readFile(const std::string& path,
     return contents;
 }
 
+// What a scope found is opened again for reading, without a second lookup.
+std::unique_ptr<formats::ByteSource> VolumeFileSystem::openFile(const std::string& path) const
+{
+    const std::optional<Found> item = found(path, false);
+    return item ? RegularFile::Bytes::open(item->fd) : nullptr;
+}
+
 std::vector<FileSystem::DirectoryEntry>
 VolumeFileSystem::listDirectory(const std::string& path) const
 {
@@ -174,9 +218,10 @@ bool VolumeFileSystem::isInvisible(const std::string& path) const
     if (const auto attribute = finderInfoAttribute(path)) {
         return formats::FinderInfo::isInvisible(*attribute);
     }
-    const std::string appleDoublePath = PathString::appendingPathComponent(
-        PathString::deletingLastPathComponent(path), "._" + name);
-    const auto appleDouble = readFile(appleDoublePath, maximumAppleDoubleSize);
+    const auto appleDoublePath = spelledPath(PathString::appendingPathComponent(
+        PathString::deletingLastPathComponent(path), "._" + name));
+    const auto appleDouble =
+        appleDoublePath ? readFile(*appleDoublePath, maximumAppleDoubleSize) : std::nullopt;
     const auto fromAppleDouble =
         appleDouble ? formats::FinderInfo::fromAppleDouble(*appleDouble) : std::nullopt;
     return fromAppleDouble && formats::FinderInfo::isInvisible(*fromAppleDouble);
@@ -279,7 +324,7 @@ std::vector<std::string> VolumeFileSystem::expandTilde(const std::string& path) 
 }
 
 std::unique_ptr<FileSystem> FileSystem::volumeAt(const std::string& directory, std::string& whyNot,
-                                                 RootLink rootLink)
+                                                 RootLink rootLink, NameRule nameRule)
 {
     const int noFollow = rootLink == RootLink::Refuse ? O_NOFOLLOW : 0;
     UniqueFd root(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | noFollow));
@@ -301,7 +346,11 @@ std::unique_ptr<FileSystem> FileSystem::volumeAt(const std::string& directory, s
     // Opened once now, so that its descriptor never falls among those a
     // lookup scope opens one after the other and closes together.
     OwnDescriptors::folder();
-    return std::make_unique<VolumeFileSystem>(std::move(root));
+    struct statfs mounted {};
+    if (::fstatfs(root.get(), &mounted) == 0 && mounted.f_type == hfsPlusMagic) {
+        nameRule = NameRule::Bytes;
+    }
+    return std::make_unique<VolumeFileSystem>(std::move(root), nameRule);
 }
 
 namespace {

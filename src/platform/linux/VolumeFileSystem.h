@@ -3,8 +3,11 @@
 #include "platform/FileSystem.h"
 #include "platform/linux/UniqueFd.h"
 
+#include <deque>
+
 namespace platform {
 
+class FolderNames;
 class LookupMemo;
 
 // A Mac volume at a directory of this machine: a Mac disk mounted here, a
@@ -20,17 +23,18 @@ class LookupMemo;
 // root. The descriptors a scope opens are closed when it ends.
 class VolumeFileSystem final : public FileSystem {
 public:
-    explicit VolumeFileSystem(UniqueFd root)
+    VolumeFileSystem(UniqueFd root, NameRule nameRule)
         : root_(std::move(root))
+        , nameRule_(nameRule)
     {
     }
 
     bool exists(const std::string& path) const override;
-    bool existsBeneath(const std::string& directory,
-                       const std::string& relativePath) const override;
+    std::optional<std::string> spelledPath(const std::string& path) const override;
     bool isDirectory(const std::string& path) const override;
     std::optional<std::string> readFile(const std::string& path,
                                         std::size_t maxBytes) const override;
+    std::unique_ptr<formats::ByteSource> openFile(const std::string& path) const override;
     std::vector<DirectoryEntry> listDirectory(const std::string& path) const override;
     bool isInvisible(const std::string& path) const override;
     bool existsWithoutFollowing(const std::string& path) const override;
@@ -58,8 +62,11 @@ private:
     UniqueFd lookUp(const std::string& path, int flags, const LookupMemo* memo) const;
     std::optional<Found> found(const std::string& path, bool directory) const;
     std::optional<std::string> finderInfoAttribute(const std::string& path) const;
+    const FolderNames* namesOf(const std::string& folder, LookupMemo* memo,
+                               std::deque<FolderNames>& listed) const;
 
     UniqueFd root_;
+    NameRule nameRule_;
 };
 
 } // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// How a Mac volume compares file names by default: case-insensitive and
+// normalisation-insensitive (HFS+ keeps names decomposed, APFS compares them
+// normalised), so ".X" is ".x", "macos" is "MacOS", and a composed "é" the
+// decomposed "e\u0301". Names are bytes in, a key out: two names are the same
+// to the Mac when their keys are equal.
+namespace formats::MacName {
+
+// The name folded the way Unicode's caseless matching of canonically
+// equivalent text folds it: decomposed, case-folded and decomposed again.
+// Bytes that are not UTF-8 are no name a Mac volume can hold: they are their
+// own key, and so match only themselves.
+std::string key(std::string_view name);
+
+} // namespace formats::MacName

@@ -4,6 +4,7 @@
 // reports the infected neighbour. Each case runs on a Mac volume (--root)
 // and, where it means something there, on this machine (a temporary HOME).
 
+#include "EitherSide.h"
 #include "support/OpenWatch.h"
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
@@ -21,40 +22,7 @@
 
 namespace {
 
-enum class Where { Volume, ThisMachine };
-
-// Hides the files as the scan's side would see them hidden: the Finder's flag
-// in AppleDouble files on a Mac volume, the folder's ".hidden" on this machine.
-void hide(const TempTree& tree, const std::string& folder, const std::vector<std::string>& names,
-          Where where)
-{
-    std::string list;
-    for (const std::string& name : names) {
-        if (where == Where::Volume) {
-            tree.writeFile(folder + "/._" + name,
-                           TestFinderInfo::appleDouble(TestFinderInfo::record(true)));
-        }
-        list += name + "\n";
-    }
-    if (where == Where::ThisMachine) {
-        tree.writeFile(folder + "/.hidden", list);
-    }
-}
-
-// The first sign: the executable and its "_" companion, both hidden.
-void infect(const TempTree& tree, const std::string& bundle, const std::string& executable,
-            Where where)
-{
-    const std::string macOS = bundle + "/Contents/MacOS";
-    tree.writeFile(macOS + "/" + executable);
-    tree.writeFile(macOS + "/" + executable + "_");
-    hide(tree, macOS, {executable, executable + "_"}, where);
-}
-
-std::string infoPlist(const std::string& bundle)
-{
-    return bundle + "/Contents/Info.plist";
-}
+using namespace EitherSide;
 
 // Plants the hostile bundle; gives the files that must never be opened, or
 // none when this case cannot be made here.
@@ -213,28 +181,7 @@ const HostileCase cases[] = {
      {Where::ThisMachine}},
 };
 
-struct HostileRun {
-    const HostileCase* hostile;
-    Where where;
-};
-
-void PrintTo(const HostileRun& run, std::ostream* out)
-{
-    *out << run.hostile->name;
-}
-
-std::vector<HostileRun> everyRun()
-{
-    std::vector<HostileRun> runs;
-    for (const HostileCase& hostile : cases) {
-        for (const Where where : hostile.where) {
-            runs.push_back({&hostile, where});
-        }
-    }
-    return runs;
-}
-
-class HostileTree : public testing::TestWithParam<HostileRun> {};
+class HostileTree : public testing::TestWithParam<Run<HostileCase>> {};
 
 } // namespace
 
@@ -275,9 +222,5 @@ TEST_P(HostileTree, TheScanEndsInTimeAndFindsTheInfectedNeighbour)
     EXPECT_FALSE(watch.sawAnOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, HostileTree, testing::ValuesIn(everyRun()),
-                         [](const auto& testInfo) {
-                             return std::string(testInfo.param.hostile->name) +
-                                    (testInfo.param.where == Where::Volume ? "OnAVolume"
-                                                                           : "OnThisMachine");
-                         });
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileTree, testing::ValuesIn(everyRun(cases)),
+                         runName<HostileCase>);

@@ -5,6 +5,7 @@
 // each is reported (exit 1), on a Mac volume (--root) and, where it means
 // something there, on this machine (a temporary HOME).
 
+#include "EitherSide.h"
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
 #include "support/TestFinderInfo.h"
@@ -19,45 +20,7 @@
 
 namespace {
 
-enum class Where { Volume, ThisMachine };
-
-// Hides the files as the scan's side sees them hidden: the Finder's flag in
-// AppleDouble files on a Mac volume, the folder's ".hidden" on this machine.
-void hide(const TempTree& tree, const std::string& folder, const std::vector<std::string>& names,
-          Where where)
-{
-    std::string list;
-    for (const std::string& name : names) {
-        if (where == Where::Volume) {
-            tree.writeFile(folder + "/._" + name,
-                           TestFinderInfo::appleDouble(TestFinderInfo::record(true)));
-        }
-        list += name + "\n";
-    }
-    if (where == Where::ThisMachine) {
-        tree.writeFile(folder + "/.hidden", list);
-    }
-}
-
-// The first sign in the folder: the executable and its "_" companion, hidden.
-void infectIn(const TempTree& tree, const std::string& folder, const std::string& executable,
-              const std::string& companion, Where where)
-{
-    tree.writeFile(folder + "/" + executable);
-    tree.writeFile(folder + "/" + companion);
-    hide(tree, folder, {executable, companion}, where);
-}
-
-void infect(const TempTree& tree, const std::string& bundle, const std::string& executable,
-            Where where)
-{
-    infectIn(tree, bundle + "/Contents/MacOS", executable, executable + "_", where);
-}
-
-std::string infoPlist(const std::string& bundle)
-{
-    return bundle + "/Contents/Info.plist";
-}
+using namespace EitherSide;
 
 std::string repeated(std::string_view piece, std::size_t times)
 {
@@ -228,28 +191,7 @@ const MacReadingCase cases[] = {
          "Game")},
 };
 
-struct MacReadingRun {
-    const MacReadingCase* form;
-    Where where;
-};
-
-void PrintTo(const MacReadingRun& run, std::ostream* out)
-{
-    *out << run.form->name;
-}
-
-std::vector<MacReadingRun> everyRun()
-{
-    std::vector<MacReadingRun> runs;
-    for (const MacReadingCase& form : cases) {
-        for (const Where where : form.where) {
-            runs.push_back({&form, where});
-        }
-    }
-    return runs;
-}
-
-class MacReading : public testing::TestWithParam<MacReadingRun> {};
+class MacReading : public testing::TestWithParam<Run<MacReadingCase>> {};
 
 } // namespace
 
@@ -275,12 +217,8 @@ TEST_P(MacReading, TheInfectedBundleIsReported)
         << run.standardOutput;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, MacReading, testing::ValuesIn(everyRun()),
-                         [](const auto& testInfo) {
-                             return std::string(testInfo.param.form->name) +
-                                    (testInfo.param.where == Where::Volume ? "OnAVolume"
-                                                                           : "OnThisMachine");
-                         });
+INSTANTIATE_TEST_SUITE_P(Forms, MacReading, testing::ValuesIn(everyRun(cases)),
+                         runName<MacReadingCase>);
 
 // A volume said to keep to bytes matches only exact names: the bundle whose
 // executable is named in another case is not the Mac's to run there.

@@ -37,7 +37,24 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments
     if (arguments.front() != "scan") {
         return fail("unknown command '" + arguments.front() + "'");
     }
-    constexpr std::string_view rootWithValue = "--root=";
+    // "--root DIR" or "--root=DIR": the value, or none when it is missing or empty.
+    const auto valueOf = [&](std::size_t& i,
+                             std::string_view option) -> std::optional<std::string> {
+        const std::string& argument = arguments[i];
+        if (argument == option) {
+            if (++i == arguments.size() || arguments[i].empty()) {
+                return std::nullopt;
+            }
+            return arguments[i];
+        }
+        std::string value = argument.substr(option.size() + 1);
+        return value.empty() ? std::nullopt : std::optional(std::move(value));
+    };
+    const auto isOption = [](const std::string& argument, std::string_view option) {
+        return argument == option ||
+               (argument.starts_with(option) && argument.size() > option.size() &&
+                argument[option.size()] == '=');
+    };
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--json") {
@@ -52,28 +69,43 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments
             commandLine.caseSensitive = true;
         } else if (argument == "--with-volume") {
             commandLine.withVolume = true;
-        } else if (argument == "--root" || argument.starts_with(rootWithValue)) {
-            if (argument == "--root" && ++i == arguments.size()) {
+        } else if (isOption(argument, "--root")) {
+            auto root = valueOf(i, "--root");
+            if (!root) {
                 return fail("--root needs a directory");
             }
-            std::string root =
-                argument == "--root" ? arguments[i] : argument.substr(rootWithValue.size());
-            if (root.empty()) {
-                return fail("--root needs a directory");
+            commandLine.roots.push_back(std::move(*root));
+        } else if (isOption(argument, "--image")) {
+            auto image = valueOf(i, "--image");
+            if (!image || !commandLine.image.empty()) {
+                return fail(image ? "--image is given once" : "--image needs an image or a disk");
             }
-            commandLine.roots.push_back(std::move(root));
+            commandLine.image = std::move(*image);
+        } else if (isOption(argument, "--volume")) {
+            auto volume = valueOf(i, "--volume");
+            if (!volume || !commandLine.volume.empty()) {
+                return fail(volume ? "--volume is given once" : "--volume needs a name or a UUID");
+            }
+            commandLine.volume = std::move(*volume);
         } else {
             return fail("unknown option '" + argument + "'");
         }
     }
+    if (!commandLine.image.empty() && !commandLine.roots.empty()) {
+        return fail("--image and --root examine one or the other: give them in separate runs");
+    }
+    if (!commandLine.volume.empty() && commandLine.image.empty()) {
+        return fail("--volume needs --image");
+    }
+    const bool examinesVolumes = !commandLine.roots.empty() || !commandLine.image.empty();
     // On a running Mac the registry knows every application wherever it is,
     // and a walk of the whole machine would stop at each of its mounts.
-    if (commandLine.allApps && commandLine.roots.empty()) {
-        return fail(
-            "--all-apps needs --root: on this machine the registry knows every application");
+    if (commandLine.allApps && !examinesVolumes) {
+        return fail("--all-apps needs --root or --image: on this machine the registry knows "
+                    "every application");
     }
-    if (commandLine.withVolume && commandLine.roots.empty()) {
-        return fail("--with-volume needs --root");
+    if (commandLine.withVolume && !examinesVolumes) {
+        return fail("--with-volume needs --root or --image");
     }
     if (commandLine.caseSensitive && commandLine.roots.empty()) {
         return fail("--case-sensitive needs --root");
@@ -83,12 +115,13 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments
 
 bool CommandLine::namesVolumes() const
 {
-    return withVolume || roots.size() > 1;
+    return withVolume || roots.size() > 1 || !image.empty();
 }
 
 const char* CommandLine::usage()
 {
     return R"(Usage: wirelurker-cli scan [--root DIR]... [OPTION]...
+  or:  wirelurker-cli scan --image PATH [--volume NAME|UUID] [OPTION]...
   or:  wirelurker-cli --help | --version
 
 Looks for the WireLurker malware: the files it installs, the leftovers it is
@@ -112,11 +145,37 @@ known by, and the applications it has infected.
   --case-sensitive  with --root: the volumes keep to bytes in their names (a
                copy of a case-sensitive HFSX or APFS volume): only exact names
                match
-  --all-apps   with --root: test every application bundle on the volume, not
-               only those of /Applications, /System/Applications and each
-               ~/Applications: every folder named *.app that holds a Contents
-               folder, wherever it lies (Downloads, the Desktop, inside another
-               bundle's Contents). The walk follows no link, enters no other
+  --image PATH
+               examine the Mac volumes of a disk image or disk without mounting
+               it: a raw image (dd), a split raw image (by its first segment,
+               .001), an E01, a VMDK or VHD image, or a disk's device such as
+               /dev/sdb, opened read-only. The volumes are found through its
+               partition map (GPT, Apple Partition Map, MBR) or, without one,
+               in the image itself: each HFS+ or HFSX volume, and each volume
+               of an APFS container. Each is scanned in turn as --root scans a
+               mounted volume, with the names matched as that volume matches
+               them (HFSX and case-sensitive APFS keep case), a file counted as
+               hidden by a dot name, the Finder's invisible flag or the
+               UF_HIDDEN flag, and files the Mac compressed read as their
+               content. Every line of the report begins with IMAGE: VOLUME and a
+               tab (VOLUME as in 'partition 3 "Container", APFS volume
+               "Macintosh HD"'; without a partition map, only the volume), and
+               every JSON object's "volume" is that text. An encrypted
+               (FileVault) volume is named on standard error and left; an
+               entry the image's structures do not let be read is named there
+               too, and the rest of the volume is scanned. Nothing is ever
+               written to the image, so --remove is refused: mount the volume
+               read-write and use --root, or start the Mac. A UDIF .dmg is not
+               read: 'qemu-img convert -f dmg -O raw IMAGE.dmg IMAGE.raw'
+               converts it
+  --volume NAME|UUID
+               with --image: examine only the volumes of that name, or the
+               APFS volume of that UUID
+  --all-apps   with --root or --image: test every application bundle on the
+               volume, not only those of /Applications, /System/Applications
+               and each ~/Applications: every folder named *.app that holds a
+               Contents folder, wherever it lies (Downloads, the Desktop,
+               inside another bundle's Contents). The walk follows no link, enters no other
                mount and leaves /Volumes out; the apps found are reported in
                sorted order, each once. When the walk takes more than a second,
                a line on standard error, if it is a terminal, counts the
@@ -157,10 +216,10 @@ known by, and the applications it has infected.
                UTF-8 has each byte that is not part of a UTF-8 character written
                as the escape of U+DC00 plus the byte, \udc80 to \udcff, which
                gives the byte back (Python: os.fsencode of the decoded string).
-               With several volumes, one such object a line (JSON Lines), each
-               beginning with "volume", the DIR it reports on as given; a
-               volume that could not be examined has {"volume": DIR, "error":
-               REASON} instead
+               With several volumes or an image, one such object a line (JSON
+               Lines), each beginning with "volume", the DIR it reports on as
+               given (or IMAGE: VOLUME); a volume that could not be examined
+               has {"volume": DIR, "error": REASON} instead
   --with-volume
                name the volume on each line even with a single --root, as with
                several: for scripts that examine one volume a run and gather
@@ -180,8 +239,9 @@ DIR<TAB>CATEGORY<TAB>PATH.
 Exit status: 0 nothing found (or, with --remove, nothing left), 1 something
 found (or left, or still running from a finding), 2 bad usage or an error
 ("authorization refused" when the administrator dialog was refused, "no
-administrator dialog available on this system", "helper failed"). With
-several volumes, the worst of theirs: 2 before 1 before 0.
+administrator dialog available on this system", "helper failed"; with --image,
+an image or volume that could not be read, or an entry of one). With several
+volumes, the worst of theirs: 2 before 1 before 0.
 )";
 }
 

@@ -19,6 +19,10 @@ struct CommandLine {
     Action action = Action::Scan;
     // The Mac volumes to examine, in turn, in the order given; none: this machine.
     std::vector<std::string> roots;
+    // A disk image or disk to read the Mac volumes of, without mounting them.
+    std::string image;
+    // The one volume of the image to examine, by its name or UUID; empty: all.
+    std::string volume;
     bool json = false;
     // Test every application bundle anywhere on each volume, not only the
     // registry's.
@@ -37,7 +41,7 @@ struct CommandLine {
     std::string finding;
 
     // Whether each line of the report names its volume: with several roots,
-    // or when asked to.
+    // with an image (which may hold several), or when asked to.
     bool namesVolumes() const;
 
     // The parsed command line, or the reason it is not one.

@@ -8,6 +8,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/RemovalStatus.h"
 #include "cli/ScanReport.h"
+#include "image/DiskImage.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivilegedLauncher.h"
 #include "platform/Service.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -190,8 +192,9 @@ std::optional<std::string> absoluteVolume(const std::string& root)
     return std::string(resolved);
 }
 
-// The apps of the scan, and every other infected bundle of the volume.
-void testEveryApplication(ScanResult& result, const std::string& root, const Streams& streams)
+// The apps of the scan, and every other infected bundle of the volume, which
+// the notices name as "--root DIR" or "--image IMAGE: VOLUME".
+void testEveryApplication(ScanResult& result, const std::string& volume, const Streams& streams)
 {
     const ScanResult::Paths* registry = result.find(ScanCategory::apps);
     platform::BundleWalk::Progress progress;
@@ -204,15 +207,16 @@ void testEveryApplication(ScanResult& result, const std::string& root, const Str
     if (const std::string notice =
             ScanReport::walkNotice(outcome.foldersUnreadable, outcome.foldersTooDeep);
         !notice.empty()) {
-        streams.err << "wirelurker-cli: --root " << root << ": " << notice << '\n';
+        streams.err << "wirelurker-cli: " << volume << ": " << notice << '\n';
     }
 }
 
-ScanResult scanned(const CommandLine& commandLine, const std::string* root, const Streams& streams)
+ScanResult scanned(const CommandLine& commandLine, const std::string* volume,
+                   const Streams& streams)
 {
     ScanResult result = HXWireLurkerScan::scanWithHandler(nullptr);
-    if (root && commandLine.allApps) {
-        testEveryApplication(result, *root, streams);
+    if (volume && commandLine.allApps) {
+        testEveryApplication(result, *volume, streams);
     }
     if (commandLine.traces) {
         result.set(ScanCategory::traces, HXWireLurkerTraces::scan());
@@ -255,7 +259,8 @@ int examineVolume(const CommandLine& commandLine, const std::string& root,
         return failed;
     }
     const Service<FileSystem>::Scoped onTheVolume(*rooted);
-    const ScanResult result = scanned(commandLine, &root, streams);
+    const std::string named = "--root " + root;
+    const ScanResult result = scanned(commandLine, &named, streams);
     if (!commandLine.remove) {
         return reported(result, output, streams);
     }
@@ -263,6 +268,84 @@ int examineVolume(const CommandLine& commandLine, const std::string& root,
         return reportedClean(result, output, streams);
     }
     return removeFromVolume(result, *volume, output, failure, streams);
+}
+
+// A volume or image that could not be examined: one line on the error
+// stream, and its own JSON line where the report names volumes.
+int notExamined(const std::string& option, const std::string& volume, const std::string& reason,
+                const Output& output, const Streams& streams)
+{
+    streams.err << "wirelurker-cli: " << option << ' ' << volume << ": " << reason << '\n';
+    if (output.json) {
+        streams.out << ScanReport::errorJson(volume, reason);
+        written(streams);
+    }
+    return failed;
+}
+
+bool isChosen(const image::DiskImage::Volume& volume, const std::string& choice)
+{
+    const auto upper = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        return text;
+    };
+    return choice.empty() || volume.name == choice ||
+           (!volume.uuid.empty() && volume.uuid == upper(choice));
+}
+
+// One Mac volume of an image: scanned as a mounted one is, and named on every
+// line as "IMAGE: VOLUME". What the library could not read is said, entry by
+// entry, and makes the exit status 2 even when something was found.
+int examineImageVolume(const CommandLine& commandLine, image::DiskImage& diskImage,
+                       std::size_t index, const Streams& streams)
+{
+    const image::DiskImage::Volume& volume = diskImage.volumes()[index];
+    const std::string label = commandLine.image + ": " + volume.label;
+    const Output output{commandLine.json, label};
+    const std::unique_ptr<image::ImageFileSystem> fileSystem = diskImage.fileSystem(index);
+    if (!fileSystem) {
+        return notExamined("--image", label, volume.unreadable, output, streams);
+    }
+    const Service<FileSystem>::Scoped onTheVolume(*fileSystem);
+    const std::string named = "--image " + label;
+    int status = reported(scanned(commandLine, &named, streams), output, streams);
+    for (const std::string& problem : fileSystem->problems()) {
+        streams.err << "wirelurker-cli: " << named << ": " << problem << '\n';
+        status = failed;
+    }
+    return status;
+}
+
+// Every Mac volume of the image in turn, or the one --volume names. Nothing
+// is ever written to an image, so nothing is removed from one.
+int examineImage(const CommandLine& commandLine, const Streams& streams)
+{
+    std::string whyNot;
+    const std::unique_ptr<image::DiskImage> diskImage =
+        image::DiskImage::open(commandLine.image, whyNot);
+    if (!diskImage) {
+        return notExamined("--image", commandLine.image, whyNot, {commandLine.json, {}}, streams);
+    }
+    int status = nothingFound;
+    bool anyChosen = false;
+    for (std::size_t i = 0; i < diskImage->volumes().size(); ++i) {
+        if (isChosen(diskImage->volumes()[i], commandLine.volume)) {
+            anyChosen = true;
+            status = std::max(status, examineImageVolume(commandLine, *diskImage, i, streams));
+        }
+    }
+    if (!anyChosen) {
+        std::string held;
+        for (const image::DiskImage::Volume& volume : diskImage->volumes()) {
+            held += (held.empty() ? "" : "; ") + volume.label +
+                    (volume.uuid.empty() ? "" : " (" + volume.uuid + ")");
+        }
+        streams.err << "wirelurker-cli: --volume " << commandLine.volume
+                    << ": no such volume in the image; it holds " << held << '\n';
+        return failed;
+    }
+    return status;
 }
 
 int printed(const std::string& text, const char* what, const Streams& streams)
@@ -287,6 +370,15 @@ int scan(const CommandLine& commandLine, const Streams& streams)
 {
     NoPause noPause;
     const Service<platform::Sleeper>::Scoped useNoPause(noPause);
+    if (!commandLine.image.empty()) {
+        if (commandLine.remove) {
+            streams.err << "wirelurker-cli: --remove does not work with --image: a disk image is "
+                           "only ever read; mount the volume read-write and scan it with --root "
+                           "--remove, or start the Mac and remove it there\n";
+            return failed;
+        }
+        return examineImage(commandLine, streams);
+    }
     if (commandLine.roots.empty()) {
         return examineThisMachine(commandLine, streams);
     }

@@ -37,15 +37,18 @@ bool transformed(std::vector<UChar>& text, Transform&& transform)
     return true;
 }
 
-} // namespace
+enum class Case { Folded, Kept };
 
-std::string key(std::string_view name)
+std::string keyOf(std::string_view name, Case caseRule)
 {
     // Most names are ASCII, whose folding is lower case and which nothing decomposes.
     if (isAscii(name)) {
         std::string folded(name);
-        std::transform(folded.begin(), folded.end(), folded.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+        if (caseRule == Case::Folded) {
+            std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) {
+                return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+            });
+        }
         return folded;
     }
     const LazyIcu* icu = LazyIcu::get();
@@ -70,8 +73,11 @@ std::string key(std::string_view name)
                           UErrorCode* error) {
         return icu->strFoldCase(out, capacity, in, inLength, U_FOLD_CASE_DEFAULT, error);
     };
-    if (!transformed(text, decompose) || !transformed(text, fold) ||
-        !transformed(text, decompose)) {
+    const bool keyed = caseRule == Case::Folded
+                           ? transformed(text, decompose) && transformed(text, fold) &&
+                                 transformed(text, decompose)
+                           : transformed(text, decompose);
+    if (!keyed) {
         return std::string(name);
     }
     std::string folded(text.size() * 3, '\0');
@@ -83,6 +89,18 @@ std::string key(std::string_view name)
     }
     folded.resize(static_cast<std::size_t>(length));
     return folded;
+}
+
+} // namespace
+
+std::string key(std::string_view name)
+{
+    return keyOf(name, Case::Folded);
+}
+
+std::string caseSensitiveKey(std::string_view name)
+{
+    return keyOf(name, Case::Kept);
 }
 
 } // namespace formats::MacName

@@ -15,5 +15,8 @@ namespace formats::MacName {
 // Bytes that are not UTF-8 are no name a Mac volume can hold: they are their
 // own key, and so match only themselves.
 std::string key(std::string_view name);
+// The key of a case-sensitive volume (HFSX, a case-sensitive APFS volume),
+// which still takes canonically equivalent names for one: decomposed only.
+std::string caseSensitiveKey(std::string_view name);
 
 } // namespace formats::MacName

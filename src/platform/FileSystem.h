@@ -149,6 +149,18 @@ protected:
     // system starts from, for the caller to close; -1 when it cannot be had.
     virtual int openWalkRoot() const = 0;
     static int openWalkRootOf(const FileSystem& fileSystem) { return fileSystem.openWalkRoot(); }
+    // A file system with no folder of this machine to start the walk from (a
+    // disk image) walks itself: its bundles found the way BundleWalk says, or
+    // none for the walk to start from openWalkRoot().
+    virtual std::optional<BundleWalk::Outcome> walkOwnBundles(BundleWalk::Progress&) const
+    {
+        return std::nullopt;
+    }
+    static std::optional<BundleWalk::Outcome> walkOwnBundlesOf(const FileSystem& fileSystem,
+                                                               BundleWalk::Progress& progress)
+    {
+        return fileSystem.walkOwnBundles(progress);
+    }
     virtual void beginLookupScope() const {}
     virtual void endLookupScope() const {}
     // For a file system that hands its questions to another, to open and end

@@ -39,6 +39,12 @@ TEST(CommandLine, AcceptsTheScanAndItsOptions)
     EXPECT_TRUE(many.commandLine->namesVolumes());
     EXPECT_FALSE(parse({"scan", "--root", "/a"}).commandLine->namesVolumes());
     EXPECT_TRUE(parse({"scan", "--root", "/a", "--with-volume"}).commandLine->namesVolumes());
+    const auto image = parse({"scan", "--image", "disk.E01", "--volume=Macintosh HD", "--json"});
+    ASSERT_TRUE(image.commandLine) << image.error;
+    EXPECT_EQ(image.commandLine->image, "disk.E01");
+    EXPECT_EQ(image.commandLine->volume, "Macintosh HD");
+    EXPECT_TRUE(image.commandLine->namesVolumes());
+    EXPECT_EQ(parse({"scan", "--image=/dev/sdb"}).commandLine->image, "/dev/sdb");
     EXPECT_EQ(parse({"scan", "--bogus", "--help"}).commandLine->action, CommandLine::Action::Help);
     EXPECT_EQ(parse({"-h"}).commandLine->action, CommandLine::Action::Help);
     EXPECT_EQ(parse({"scan", "--bogus", "--version"}).commandLine->action,
@@ -55,8 +61,16 @@ TEST(CommandLine, RefusesBadUsageWithAReason)
         {{"scan", "--root="}, "--root needs a directory"},
         {{"scan", "--root", "/a", "--root="}, "--root needs a directory"},
         {{"scan", "--all-apps"},
-         "--all-apps needs --root: on this machine the registry knows every application"},
-        {{"scan", "--with-volume", "--json"}, "--with-volume needs --root"},
+         "--all-apps needs --root or --image: on this machine the "
+         "registry knows every application"},
+        {{"scan", "--with-volume", "--json"}, "--with-volume needs --root or --image"},
+        {{"scan", "--image"}, "--image needs an image or a disk"},
+        {{"scan", "--image="}, "--image needs an image or a disk"},
+        {{"scan", "--image", "a.raw", "--image", "b.raw"}, "--image is given once"},
+        {{"scan", "--image", "a.raw", "--root", "/a"},
+         "--image and --root examine one or the other: give them in separate runs"},
+        {{"scan", "--volume", "Data"}, "--volume needs --image"},
+        {{"scan", "--image", "a.raw", "--volume"}, "--volume needs a name or a UUID"},
         {{"scan", "--case-sensitive"}, "--case-sensitive needs --root"},
     };
     for (const auto& [arguments, error] : cases) {

@@ -56,6 +56,11 @@ protected:
     void beginLookupScope() const override { beginLookupScopeOf(inner_); }
     void endLookupScope() const override { endLookupScopeOf(inner_); }
     int openWalkRoot() const override { return openWalkRootOf(inner_); }
+    std::optional<platform::BundleWalk::Outcome>
+    walkOwnBundles(platform::BundleWalk::Progress& progress) const override
+    {
+        return walkOwnBundlesOf(inner_, progress);
+    }
 
 private:
     const platform::FileSystem& inner_;

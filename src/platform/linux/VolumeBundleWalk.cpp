@@ -263,6 +263,9 @@ BundleWalk::Outcome VolumeBundleWalk::run(int rootFd, BundleWalk::Progress& prog
 // Here rather than with the file systems: what links them alone links no walk.
 BundleWalk::Outcome FileSystem::walkForBundles(BundleWalk::Progress& progress) const
 {
+    if (std::optional<BundleWalk::Outcome> own = walkOwnBundles(progress)) {
+        return std::move(*own);
+    }
     const UniqueFd root(openWalkRoot());
     return root ? VolumeBundleWalk::run(root.get(), progress) : BundleWalk::Outcome{};
 }

@@ -1,9 +1,8 @@
 #include "platform/linux/VolumeFileSystem.h"
 
 #include "formats/FinderInfo.h"
-#include "formats/Utf8.h"
 #include "platform/PathString.h"
-#include "platform/TildeExpansion.h"
+#include "platform/VolumeHomes.h"
 #include "platform/linux/ConfinedLookup.h"
 #include "platform/linux/ConfinedRemoval.h"
 #include "platform/linux/DirectoryListing.h"
@@ -31,7 +30,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t maximumAppleDoubleSize = 1024 * 1024;
-constexpr const char* usersFolder = "/Users";
 // What statfs says of a volume the kernel's hfsplus driver mounted ("H+"),
 // which compares names by the volume's own rule, folding or not.
 constexpr long hfsPlusMagic = 0x482b;
@@ -280,47 +278,12 @@ int VolumeFileSystem::openWalkRoot() const
 
 std::vector<std::string> VolumeFileSystem::homeDirectories() const
 {
-    std::vector<std::string> homes;
-    for (const DirectoryEntry& entry : listDirectory(usersFolder)) {
-        // Shared is the common folder, not a user's home; Mac names are UTF-8.
-        if (entry.name == "Shared" || entry.name.front() == '.' ||
-            !formats::isValidUtf8(entry.name)) {
-            continue;
-        }
-        std::string home = PathString::appendingPathComponent(usersFolder, entry.name);
-        if (isDirectory(home)) {
-            homes.push_back(std::move(home));
-        }
-    }
-    std::sort(homes.begin(), homes.end());
-    return homes;
+    return VolumeHomes::of(*this);
 }
 
-// A "~" entry stands for each home in /Users; "~user" for that user's, when
-// the volume has that home.
 std::vector<std::string> VolumeFileSystem::expandTilde(const std::string& path) const
 {
-    if (path.empty() || path.front() != '~') {
-        return {path};
-    }
-    const std::vector<std::string> volumeHomes = homeDirectories();
-    if (path == "~" || PathString::hasPrefix(path, "~/")) {
-        std::vector<std::string> expanded;
-        for (const std::string& home : volumeHomes) {
-            expanded.push_back(expandTildeInPath(path, {[&] { return std::optional(home); }, {}}));
-        }
-        return expanded;
-    }
-    const HomeLookup volumeUser{
-        [] { return std::optional<std::string>(); },
-        [&](const std::string& user) -> std::optional<std::string> {
-            const std::string home = PathString::appendingPathComponent(usersFolder, user);
-            if (std::find(volumeHomes.begin(), volumeHomes.end(), home) == volumeHomes.end()) {
-                return std::nullopt;
-            }
-            return home;
-        }};
-    return {expandTildeInPath(path, volumeUser)};
+    return VolumeHomes::expandTilde(*this, path);
 }
 
 std::unique_ptr<FileSystem> FileSystem::volumeAt(const std::string& directory, std::string& whyNot,

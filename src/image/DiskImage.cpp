@@ -1,0 +1,258 @@
+#include "image/DiskImage.h"
+
+#include "formats/Utf8.h"
+#include "image/ContainerFormat.h"
+#include "image/Tsk.h"
+
+#include <tsk/fs/tsk_apfs.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace image {
+namespace {
+
+// A UDIF image (.dmg) ends in a 512-byte trailer that begins "koly"; the
+// library would take it for a raw image and find nothing in it.
+constexpr std::size_t udifTrailerSize = 512;
+constexpr std::string_view udifTrailerMagic = "koly";
+constexpr const char* udifAdvice =
+    "a UDIF disk image (.dmg), which this reader does not read: convert it with "
+    "'qemu-img convert -f dmg -O raw IMAGE.dmg IMAGE.raw' and scan the raw image";
+
+bool isUdif(TSK_IMG_INFO* image)
+{
+    if (image->size < static_cast<TSK_OFF_T>(udifTrailerSize)) {
+        return false;
+    }
+    char trailer[udifTrailerSize];
+    const ssize_t got = tsk().img_read(image, image->size - static_cast<TSK_OFF_T>(udifTrailerSize),
+                                       trailer, sizeof trailer);
+    tsk().error_reset();
+    return got == static_cast<ssize_t>(sizeof trailer) &&
+           std::string_view(trailer, udifTrailerMagic.size()) == udifTrailerMagic;
+}
+
+// The name HFS+ keeps in the root folder's thread record, UTF-16 big-endian.
+std::string hfsVolumeName(TSK_FS_INFO* fileSystem)
+{
+    HFS_ENTRY root{};
+    if (tsk().hfs_catalog_lookup(reinterpret_cast<HFS_INFO*>(fileSystem), HFS_ROOT_INUM, &root,
+                                 0) != 0) {
+        tsk().error_reset();
+        return {};
+    }
+    const hfs_uni_str& name = root.thread.name;
+    const std::size_t units =
+        std::min<std::size_t>((name.length[0] << 8) | name.length[1], sizeof name.unicode / 2);
+    std::string text;
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t unit = static_cast<char32_t>((name.unicode[2 * i] << 8) | name.unicode[2 * i + 1]);
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
+            const char32_t low =
+                static_cast<char32_t>((name.unicode[2 * i + 2] << 8) | name.unicode[2 * i + 3]);
+            if (low >= 0xDC00 && low < 0xE000) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        formats::appendUtf8(text, unit);
+    }
+    return text;
+}
+
+// The UUID in the volume's superblock, the one the library found through the
+// container's object map (the newest checkpoint's), upper-case with dashes.
+std::string apfsVolumeUuid(TSK_IMG_INFO* image, TSK_OFF_T container, const TSK_POOL_INFO& pool,
+                           const TSK_POOL_VOLUME_INFO& volume)
+{
+    apfs_superblock superblock{};
+    const TSK_OFF_T at =
+        container + static_cast<TSK_OFF_T>(volume.block) * static_cast<TSK_OFF_T>(pool.block_size);
+    const ssize_t got =
+        tsk().img_read(image, at, reinterpret_cast<char*>(&superblock), sizeof superblock);
+    tsk().error_reset();
+    if (got != static_cast<ssize_t>(sizeof superblock) || superblock.magic != APFS_FS_MAGIC) {
+        return {};
+    }
+    std::string text;
+    for (std::size_t i = 0; i < sizeof superblock.uuid; ++i) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", superblock.uuid[i]);
+        text += hex;
+        if (i == 3 || i == 5 || i == 7 || i == 9) {
+            text += '-';
+        }
+    }
+    return text;
+}
+
+// The container format of the file at the path, told from its first and last
+// bytes; none, with the reason, for what is neither a file nor a disk (a
+// FIFO would never end). Opened without blocking, and only to read.
+std::optional<TSK_IMG_TYPE_ENUM> formatOf(const std::string& path, std::string& whyNot)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        whyNot = std::string("cannot be opened: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat status {};
+    std::optional<TSK_IMG_TYPE_ENUM> format;
+    if (::fstat(fd, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))) {
+        whyNot = "neither an image file nor a disk";
+    } else {
+        constexpr std::size_t signatureSize = 512;
+        std::string head(signatureSize, '\0');
+        std::string tail(signatureSize, '\0');
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        const ssize_t headRead = ::pread(fd, head.data(), head.size(), 0);
+        const ssize_t tailRead =
+            size >= static_cast<off_t>(signatureSize)
+                ? ::pread(fd, tail.data(), tail.size(), size - static_cast<off_t>(signatureSize))
+                : 0;
+        head.resize(static_cast<std::size_t>(std::max<ssize_t>(headRead, 0)));
+        tail.resize(static_cast<std::size_t>(std::max<ssize_t>(tailRead, 0)));
+        format = containerFormat(head, tail);
+    }
+    ::close(fd);
+    return format;
+}
+
+std::string labelled(const std::string& partition, const std::string& volume)
+{
+    return partition.empty() ? volume : partition + ", " + volume;
+}
+
+} // namespace
+
+std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, std::string& whyNot)
+{
+    if (!Tsk::load(whyNot)) {
+        return nullptr;
+    }
+    const std::optional<TSK_IMG_TYPE_ENUM> format = formatOf(path, whyNot);
+    if (!format) {
+        return nullptr;
+    }
+    const char* names[] = {path.c_str()};
+    ImageHandle image(tsk().img_open_utf8(1, names, *format, 0));
+    if (!image) {
+        whyNot = "cannot be opened as a disk image: " + tskError();
+        return nullptr;
+    }
+    auto opened = std::unique_ptr<DiskImage>(new DiskImage);
+    opened->image_ = std::move(image);
+    // Each map the Mac reads, in turn: GPT before MBR, as a GPT disk begins
+    // with a protective MBR. (The library's own detection opens both and
+    // leaks the MBR it then sets aside.)
+    for (const TSK_VS_TYPE_ENUM map : {TSK_VS_TYPE_GPT, TSK_VS_TYPE_MAC, TSK_VS_TYPE_DOS}) {
+        opened->partitions_.reset(tsk().vs_open(opened->image_.get(), 0, map));
+        tsk().error_reset();
+        if (opened->partitions_) {
+            break;
+        }
+    }
+    if (const TSK_VS_INFO* partitions = opened->partitions_.get()) {
+        for (TSK_PNUM_T i = 0; i < partitions->part_count; ++i) {
+            const TSK_VS_PART_INFO* part = tsk().vs_part_get(partitions, i);
+            if (!part || !(part->flags & TSK_VS_PART_FLAG_ALLOC) || part->slot_num < 0) {
+                continue;
+            }
+            // Numbered as the Mac numbers a disk's slices: the map's entries from 1.
+            const std::string label = "partition " + std::to_string(part->slot_num + 1) + " \"" +
+                                      (part->desc ? part->desc : "") + "\"";
+            opened->findVolumes(static_cast<TSK_OFF_T>(part->start) * partitions->block_size,
+                                label);
+        }
+    } else {
+        opened->findVolumes(0, {});
+    }
+    if (opened->volumes_.empty()) {
+        whyNot = isUdif(opened->image_.get())
+                     ? udifAdvice
+                     : "no Mac volume (HFS+, HFSX or APFS) found: an unknown format, or a "
+                       "damaged image";
+        return nullptr;
+    }
+    return opened;
+}
+
+void DiskImage::findVolumes(TSK_OFF_T offset, const std::string& partition)
+{
+    if (!findHfsVolume(offset, partition)) {
+        findApfsVolumes(offset, partition);
+    }
+    tsk().error_reset();
+}
+
+bool DiskImage::findHfsVolume(TSK_OFF_T offset, const std::string& partition)
+{
+    FileSystemHandle fileSystem(tsk().fs_open_img(image_.get(), offset, TSK_FS_TYPE_HFS_DETECT));
+    if (!fileSystem) {
+        return false;
+    }
+    const bool caseSensitive = reinterpret_cast<HFS_INFO*>(fileSystem.get())->is_case_sensitive;
+    const std::string name = hfsVolumeName(fileSystem.get());
+    volumes_.push_back({labelled(partition, std::string(caseSensitive ? "HFSX" : "HFS+") +
+                                                " volume \"" + name + "\""),
+                        name,
+                        {},
+                        {}});
+    opened_.push_back({std::move(fileSystem), nullptr, ImageFileSystem::Format::HfsPlus,
+                       caseSensitive ? NameRule::CaseSensitive : NameRule::CaseInsensitive});
+    return true;
+}
+
+bool DiskImage::findApfsVolumes(TSK_OFF_T offset, const std::string& partition)
+{
+    PoolHandle pool(tsk().pool_open_img_sing(image_.get(), offset, TSK_POOL_TYPE_APFS));
+    if (!pool) {
+        return false;
+    }
+    for (const TSK_POOL_VOLUME_INFO* volume = pool->vol_list; volume; volume = volume->next) {
+        const std::string name = volume->desc ? volume->desc : "";
+        Volume found{labelled(partition, "APFS volume \"" + name + "\""), name, {}, {}};
+        Opened opened{nullptr, nullptr, ImageFileSystem::Format::Apfs,
+                      (volume->flags & TSK_POOL_VOLUME_FLAG_CASE_SENSITIVE)
+                          ? NameRule::CaseSensitive
+                          : NameRule::CaseInsensitive};
+        if (volume->flags & TSK_POOL_VOLUME_FLAG_ENCRYPTED) {
+            found.unreadable = "encrypted (FileVault): not scanned";
+        } else {
+            opened.poolVolume.reset(pool->get_img_info(pool.get(), volume->block));
+            if (opened.poolVolume) {
+                opened.fileSystem.reset(
+                    tsk().fs_open_img(opened.poolVolume.get(), offset, TSK_FS_TYPE_APFS));
+            }
+            if (!opened.fileSystem) {
+                found.unreadable = "cannot be read: " + tskError();
+            } else {
+                found.uuid = apfsVolumeUuid(image_.get(), offset, *pool, *volume);
+            }
+        }
+        volumes_.push_back(std::move(found));
+        opened_.push_back(std::move(opened));
+    }
+    pools_.push_back(std::move(pool));
+    return true;
+}
+
+std::unique_ptr<ImageFileSystem> DiskImage::fileSystem(std::size_t volume)
+{
+    Opened& opened = opened_.at(volume);
+    if (!opened.fileSystem) {
+        return nullptr;
+    }
+    return std::make_unique<ImageFileSystem>(
+        std::move(opened.fileSystem), std::move(opened.poolVolume), opened.format, opened.rule);
+}
+
+} // namespace image

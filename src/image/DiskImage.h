@@ -1,0 +1,61 @@
+#pragma once
+
+#include "image/ImageFileSystem.h"
+#include "image/TskHandles.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace image {
+
+// A disk image or a disk (a raw or split raw image, E01, VMDK, VHD, a block
+// device), opened read-only, and the Mac volumes found in it: through its
+// partition map (GPT, APM, MBR) or, without one, the image itself; each
+// HFS+ or HFSX volume, and each volume of an APFS container, found through
+// the container's own superblocks.
+class DiskImage {
+public:
+    struct Volume {
+        // How a report names it: the partition it is in, when the image has
+        // a map, then the volume, e.g. `partition 3 "Container", APFS volume
+        // "Macintosh HD"`.
+        std::string label;
+        std::string name;
+        // An APFS volume's UUID, upper-case with dashes; empty on HFS+.
+        std::string uuid;
+        // Why it cannot be read (FileVault, a volume the library could not
+        // open); empty when it can.
+        std::string unreadable;
+    };
+
+    // The image at the path (a split raw image by its first segment), or
+    // null with the reason in whyNot: the library cannot open it, it holds
+    // no Mac volume, or it is a form the library does not read.
+    static std::unique_ptr<DiskImage> open(const std::string& path, std::string& whyNot);
+
+    const std::vector<Volume>& volumes() const { return volumes_; }
+    // The file system of a readable volume, once: it keeps what it reads
+    // with; this image must outlive it.
+    std::unique_ptr<ImageFileSystem> fileSystem(std::size_t volume);
+
+private:
+    struct Opened {
+        FileSystemHandle fileSystem;
+        ImageHandle poolVolume;
+        ImageFileSystem::Format format;
+        NameRule rule;
+    };
+
+    void findVolumes(TSK_OFF_T offset, const std::string& partition);
+    bool findHfsVolume(TSK_OFF_T offset, const std::string& partition);
+    bool findApfsVolumes(TSK_OFF_T offset, const std::string& partition);
+
+    ImageHandle image_;
+    PartitionsHandle partitions_;
+    std::vector<PoolHandle> pools_;
+    std::vector<Volume> volumes_;
+    std::vector<Opened> opened_; // beside volumes_, one each
+};
+
+} // namespace image

@@ -1,0 +1,522 @@
+#include "image/ImageFileSystem.h"
+
+#include "formats/FinderInfo.h"
+#include "image/Tsk.h"
+#include "platform/PathString.h"
+#include "platform/VolumeHomes.h"
+
+#include <tsk/fs/apfs_fs.hpp>
+
+#include <algorithm>
+
+#include <cstring>
+#include <functional>
+#include <unordered_set>
+#include <utility>
+
+namespace image {
+namespace {
+
+using platform::PathString::appendingPathComponent;
+
+// As many links as the Mac follows in one lookup (MAXSYMLINKS).
+constexpr unsigned maximumLinkHops = 32;
+// The longest link target the Mac writes (PATH_MAX).
+constexpr std::size_t maximumLinkTarget = 1024;
+// The BSD flags of an item the Mac hides, and of one it keeps compressed.
+constexpr std::uint32_t hiddenFlag = 0x8000;   // UF_HIDDEN
+constexpr std::uint32_t compressedFlag = 0x20; // UF_COMPRESSED
+constexpr const char* finderInfoName = "com.apple.FinderInfo";
+// HFS+'s own files (the catalog, the extents, ...) have the catalog node IDs
+// below the first user one; The Sleuth Kit lists them in the root as
+// "$CatalogFile" and the like, which no Mac shows.
+constexpr TSK_INUM_T firstUserNode = 16;
+// The folder of HFS+'s file hard links, "\0\0\0\0HFS+ Private Data", as the
+// library spells it (control characters as "^"): hidden from every listing
+// on a Mac, reached only through the links themselves.
+constexpr std::string_view fileLinksFolder = "^^^^HFS+ Private Data";
+constexpr std::string_view otherVolumesFolder = "Volumes";
+constexpr std::string_view bundleSuffix = ".app";
+constexpr std::string_view contentsFolder = "Contents";
+
+std::deque<std::string> components(std::string_view path)
+{
+    std::deque<std::string> names;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start) {
+            names.emplace_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
+platform::FileSystem::EntryType entryType(TSK_FS_NAME_TYPE_ENUM type)
+{
+    switch (type) {
+    case TSK_FS_NAME_TYPE_DIR:
+        return platform::FileSystem::EntryType::Directory;
+    case TSK_FS_NAME_TYPE_LNK:
+        return platform::FileSystem::EntryType::Link;
+    default:
+        return platform::FileSystem::EntryType::Other;
+    }
+}
+
+// A regular file of the image, read only where a reader asks, each read one
+// question to the library like every other. A read that fails is said once,
+// through whyFailed, as a whole read's failure is.
+class ImageFileBytes final : public formats::ByteSource {
+public:
+    ImageFileBytes(FileHandle file, std::uint64_t size, std::recursive_mutex& mutex,
+                   std::function<void()> whyFailed)
+        : file_(std::move(file))
+        , size_(size)
+        , mutex_(mutex)
+        , whyFailed_(std::move(whyFailed))
+    {
+    }
+    std::uint64_t size() const override { return size_; }
+    std::optional<std::size_t> read(std::uint64_t offset, char* buffer,
+                                    std::size_t length) const override
+    {
+        if (offset >= size_ || length == 0) {
+            return 0;
+        }
+        const std::lock_guard lock(mutex_);
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset));
+        const ssize_t got = tsk().fs_file_read(file_.get(), static_cast<TSK_OFF_T>(offset), buffer,
+                                               wanted, TSK_FS_FILE_READ_FLAG_NONE);
+        if (got != static_cast<ssize_t>(wanted)) {
+            if (whyFailed_) {
+                std::exchange(whyFailed_, nullptr)();
+            }
+            return std::nullopt;
+        }
+        return wanted;
+    }
+
+private:
+    FileHandle file_;
+    std::uint64_t size_;
+    std::recursive_mutex& mutex_;
+    mutable std::function<void()> whyFailed_;
+};
+
+} // namespace
+
+ImageFileSystem::ImageFileSystem(FileSystemHandle fileSystem, ImageHandle poolVolume, Format format,
+                                 image::NameRule rule)
+    : fileSystem_(std::move(fileSystem))
+    , poolVolume_(std::move(poolVolume))
+    , format_(format)
+    , rule_(rule)
+{
+}
+
+void ImageFileSystem::noteProblem(const std::string& what) const
+{
+    if (std::find(problems_.begin(), problems_.end(), what) == problems_.end()) {
+        problems_.push_back(what);
+    }
+}
+
+std::vector<std::string> ImageFileSystem::problems() const
+{
+    const std::lock_guard lock(mutex_);
+    return problems_;
+}
+
+// The entries of a folder, without "." and "..", deleted names, and what the
+// Mac itself never lists; none when the library cannot read the folder.
+std::optional<std::vector<ImageFileSystem::Entry>> ImageFileSystem::entries(TSK_INUM_T folder) const
+{
+    const DirectoryHandle directory(tsk().fs_dir_open_meta(fileSystem_.get(), folder));
+    if (!directory) {
+        return std::nullopt;
+    }
+    std::vector<Entry> found;
+    const std::size_t count = tsk().fs_dir_getsize(directory.get());
+    for (std::size_t i = 0; i < count; ++i) {
+        const TSK_FS_NAME* name = tsk().fs_dir_get_name(directory.get(), i);
+        if (!name || !name->name || (name->flags & TSK_FS_NAME_FLAG_UNALLOC)) {
+            continue;
+        }
+        const std::string_view text(name->name);
+        if (text.empty() || text == "." || text == ".." ||
+            (format_ == Format::HfsPlus &&
+             (name->meta_addr < firstUserNode || text == fileLinksFolder))) {
+            continue;
+        }
+        found.push_back(
+            {std::string(text),
+             {name->meta_addr, entryType(name->type), name->type == TSK_FS_NAME_TYPE_REG}});
+    }
+    return found;
+}
+
+std::optional<std::string> ImageFileSystem::linkTarget(TSK_INUM_T link) const
+{
+    const FileHandle file(tsk().fs_file_open_meta(fileSystem_.get(), nullptr, link));
+    if (!file || !file->meta || file->meta->type != TSK_FS_META_TYPE_LNK) {
+        return std::nullopt;
+    }
+    if (file->meta->link && *file->meta->link) {
+        return std::string(file->meta->link, strnlen(file->meta->link, maximumLinkTarget + 1));
+    }
+    if (file->meta->size <= 0 || static_cast<std::size_t>(file->meta->size) > maximumLinkTarget) {
+        return std::nullopt;
+    }
+    std::string target(static_cast<std::size_t>(file->meta->size), '\0');
+    const ssize_t got =
+        tsk().fs_file_read(file.get(), 0, target.data(), target.size(), TSK_FS_FILE_READ_FLAG_NONE);
+    if (got != static_cast<ssize_t>(target.size())) {
+        return std::nullopt;
+    }
+    return target;
+}
+
+std::optional<ImageFileSystem::Item> ImageFileSystem::lookUp(const std::string& path,
+                                                             FinalLink finalLink) const
+{
+    return lookUpFrom({fileSystem_->root_inum, "/"}, components(path), finalLink);
+}
+
+// One name at a time from the folders on the way (the last one is where the
+// lookup is). A ".." leaves the last folder, never the first: at the root it
+// stays there, as the Mac's does, and an absolute link starts again from the
+// root. A link's target takes the link's place among the names still to look
+// up. A folder the library cannot
+// list is named once among the problems.
+std::optional<ImageFileSystem::Item>
+ImageFileSystem::lookUpFrom(Folder start, std::deque<std::string> names, FinalLink finalLink) const
+{
+    std::vector<Folder> folders{std::move(start)};
+    unsigned hops = 0;
+    while (!names.empty()) {
+        const std::string name = std::move(names.front());
+        names.pop_front();
+        if (name == ".") {
+            continue;
+        }
+        if (name == "..") {
+            if (folders.size() > 1) {
+                folders.pop_back();
+            }
+            continue;
+        }
+        const auto listed = entries(folders.back().address);
+        if (!listed) {
+            noteProblem(folders.back().path + ": could not be listed: " + tskError());
+            return std::nullopt;
+        }
+        const auto match = std::find_if(listed->begin(), listed->end(), [&](const Entry& entry) {
+            return sameName(rule_, entry.name, name);
+        });
+        if (match == listed->end()) {
+            return std::nullopt;
+        }
+        const Item item = match->item;
+        if (item.type == EntryType::Link && (!names.empty() || finalLink == FinalLink::Follow)) {
+            const auto target = ++hops <= maximumLinkHops ? linkTarget(item.address) : std::nullopt;
+            if (!target) {
+                return std::nullopt;
+            }
+            if (target->front() == '/') {
+                folders.resize(1);
+            }
+            std::deque<std::string> through = components(*target);
+            names.insert(names.begin(), through.begin(), through.end());
+            continue;
+        }
+        if (names.empty()) {
+            return item;
+        }
+        if (item.type != EntryType::Directory) {
+            return std::nullopt;
+        }
+        folders.push_back({item.address, appendingPathComponent(folders.back().path, match->name)});
+    }
+    return Item{folders.back().address, EntryType::Directory, false};
+}
+
+bool ImageFileSystem::exists(const std::string& path) const
+{
+    const std::lock_guard lock(mutex_);
+    return lookUp(path, FinalLink::Follow).has_value();
+}
+
+std::optional<std::string> ImageFileSystem::spelledPath(const std::string& path) const
+{
+    return exists(path) ? std::optional(path) : std::nullopt;
+}
+
+bool ImageFileSystem::isDirectory(const std::string& path) const
+{
+    const std::lock_guard lock(mutex_);
+    const auto item = lookUp(path, FinalLink::Follow);
+    return item && item->type == EntryType::Directory;
+}
+
+bool ImageFileSystem::existsWithoutFollowing(const std::string& path) const
+{
+    const std::lock_guard lock(mutex_);
+    return lookUp(path, FinalLink::Keep).has_value();
+}
+
+std::optional<std::string> ImageFileSystem::readFile(const std::string& path,
+                                                     std::size_t maxBytes) const
+{
+    const std::lock_guard lock(mutex_);
+    const auto item = lookUp(path, FinalLink::Follow);
+    if (!item || !item->isRegularFile) {
+        return std::nullopt;
+    }
+    return contents(item->address, maxBytes, path);
+}
+
+std::unique_ptr<formats::ByteSource> ImageFileSystem::openFile(const std::string& path) const
+{
+    const std::lock_guard lock(mutex_);
+    const auto item = lookUp(path, FinalLink::Follow);
+    if (!item || !item->isRegularFile) {
+        return nullptr;
+    }
+    FileHandle file(tsk().fs_file_open_meta(fileSystem_.get(), nullptr, item->address));
+    if (!file || !file->meta) {
+        noteProblem(path + ": could not be read: " + tskError());
+        return nullptr;
+    }
+    if (file->meta->type != TSK_FS_META_TYPE_REG) {
+        return nullptr;
+    }
+    // As a whole read takes it: a compressed file's content is its default
+    // attribute, with the size it has once decompressed.
+    const TSK_FS_ATTR* content = tsk().fs_file_attr_get(file.get());
+    const TSK_OFF_T size = content ? content->size : file->meta->size;
+    tsk().error_reset();
+    if (size < 0) {
+        return nullptr;
+    }
+    const bool compressed = bsdFlags(*file) & compressedFlag;
+    return std::make_unique<ImageFileBytes>(
+        std::move(file), static_cast<std::uint64_t>(size), mutex_, [this, path, compressed] {
+            const std::string why = tskError();
+            noteProblem(path + (compressed ? ": compressed in a form this reader cannot "
+                                             "decompress (" +
+                                                 why + ")"
+                                           : ": could not be read: " + why));
+        });
+}
+
+// The data of a regular file, decompressed where the Mac compressed it
+// (decmpfs, zlib or LZVN, which the library reads as the file's content).
+std::optional<std::string> ImageFileSystem::contents(TSK_INUM_T address, std::size_t maxBytes,
+                                                     const std::string& path) const
+{
+    const FileHandle file(tsk().fs_file_open_meta(fileSystem_.get(), nullptr, address));
+    if (!file || !file->meta) {
+        noteProblem(path + ": could not be read: " + tskError());
+        return std::nullopt;
+    }
+    if (file->meta->type != TSK_FS_META_TYPE_REG) {
+        return std::nullopt;
+    }
+    // A compressed file's own size is its empty data fork's; its content is
+    // the default attribute the library makes of it, with the size it has
+    // once decompressed.
+    const TSK_FS_ATTR* content = tsk().fs_file_attr_get(file.get());
+    const TSK_OFF_T size = content ? content->size : file->meta->size;
+    tsk().error_reset();
+    if (size < 0 || static_cast<std::uint64_t>(size) > maxBytes) {
+        return std::nullopt;
+    }
+    std::string data(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = data.empty() ? 0
+                                     : tsk().fs_file_read(file.get(), 0, data.data(), data.size(),
+                                                          TSK_FS_FILE_READ_FLAG_NONE);
+    if (got != static_cast<ssize_t>(data.size())) {
+        const std::string why = tskError();
+        noteProblem(path +
+                    ((bsdFlags(*file) & compressedFlag)
+                         ? ": compressed in a form this reader cannot decompress (" + why + ")"
+                         : ": could not be read: " + why));
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::vector<platform::FileSystem::DirectoryEntry>
+ImageFileSystem::listDirectory(const std::string& path) const
+{
+    const std::lock_guard lock(mutex_);
+    const auto item = lookUp(path, FinalLink::Follow);
+    if (!item || item->type != EntryType::Directory) {
+        return {};
+    }
+    const auto listed = entries(item->address);
+    if (!listed) {
+        noteProblem(path + ": could not be listed: " + tskError());
+        return {};
+    }
+    std::vector<DirectoryEntry> found;
+    for (const Entry& entry : *listed) {
+        found.push_back({entry.name, entry.item.type});
+    }
+    return found;
+}
+
+// HFS+ keeps the FinderInfo in the item's catalog record; APFS in an
+// extended attribute, as the Mac's own calls show it.
+std::optional<std::string> ImageFileSystem::finderInfo(TSK_FS_FILE& file) const
+{
+    if (format_ == Format::HfsPlus) {
+        HFS_ENTRY entry{};
+        if (tsk().hfs_catalog_lookup(reinterpret_cast<HFS_INFO*>(fileSystem_.get()),
+                                     file.meta->addr, &entry, 1) != 0) {
+            tsk().error_reset();
+            return std::nullopt;
+        }
+        static_assert(sizeof entry.cat.std.u_info + sizeof entry.cat.std.f_info ==
+                      formats::FinderInfo::size);
+        std::string bytes(formats::FinderInfo::size, '\0');
+        std::memcpy(bytes.data(), &entry.cat.std.u_info, sizeof entry.cat.std.u_info);
+        std::memcpy(bytes.data() + sizeof entry.cat.std.u_info, &entry.cat.std.f_info,
+                    sizeof entry.cat.std.f_info);
+        return bytes;
+    }
+    const int count = tsk().fs_file_attr_getsize(&file);
+    for (int i = 0; i < count; ++i) {
+        const TSK_FS_ATTR* attribute = tsk().fs_file_attr_get_idx(&file, i);
+        if (!attribute || attribute->type != TSK_FS_ATTR_TYPE_APFS_EXT_ATTR || !attribute->name ||
+            std::strcmp(attribute->name, finderInfoName) != 0) {
+            continue;
+        }
+        std::string bytes(formats::FinderInfo::size, '\0');
+        const ssize_t got = tsk().fs_attr_read(attribute, 0, bytes.data(), bytes.size(),
+                                               TSK_FS_FILE_READ_FLAG_NONE);
+        if (got < 0) {
+            tsk().error_reset();
+            return std::nullopt;
+        }
+        bytes.resize(static_cast<std::size_t>(got));
+        return bytes;
+    }
+    return std::nullopt;
+}
+
+// HFS+ keeps the owner's byte of the flags (UF_COMPRESSED among them; the
+// Mac keeps UF_HIDDEN there as the FinderInfo bit); APFS the whole word, in
+// the inode the library keeps with the item.
+std::uint32_t ImageFileSystem::bsdFlags(TSK_FS_FILE& file) const
+{
+    if (format_ == Format::HfsPlus) {
+        HFS_ENTRY entry{};
+        if (tsk().hfs_catalog_lookup(reinterpret_cast<HFS_INFO*>(fileSystem_.get()),
+                                     file.meta->addr, &entry, 1) != 0) {
+            tsk().error_reset();
+            return 0;
+        }
+        return entry.cat.std.perm.o_flags;
+    }
+    const auto* object = static_cast<const APFSJObject*>(file.meta->content_ptr);
+    return object ? object->inode().bsdflags : 0;
+}
+
+bool ImageFileSystem::isInvisible(const std::string& path) const
+{
+    const std::string name = platform::PathString::lastPathComponent(path);
+    if (!name.empty() && name.front() == '.') {
+        return true;
+    }
+    const std::lock_guard lock(mutex_);
+    const auto item = lookUp(path, FinalLink::Follow);
+    if (!item) {
+        return false;
+    }
+    const FileHandle file(tsk().fs_file_open_meta(fileSystem_.get(), nullptr, item->address));
+    if (!file || !file->meta) {
+        noteProblem(path + ": could not be read: " + tskError());
+        return false;
+    }
+    const auto info = finderInfo(*file);
+    return (info && formats::FinderInfo::isInvisible(*info)) || (bsdFlags(*file) & hiddenFlag);
+}
+
+platform::FileSystem::Removal ImageFileSystem::remove(const std::string&) const
+{
+    return Removal::Refused;
+}
+
+std::vector<std::string> ImageFileSystem::expandTilde(const std::string& path) const
+{
+    return platform::VolumeHomes::expandTilde(*this, path);
+}
+
+std::vector<std::string> ImageFileSystem::homeDirectories() const
+{
+    return platform::VolumeHomes::of(*this);
+}
+
+// One folder at a time from a list of those still to walk: nothing recurses,
+// however deep the image's folders go. No link is followed, and /Volumes is
+// left out as on a Mac. Each folder is walked once: a damaged catalog can
+// name a folder inside itself, which a Mac volume never does.
+std::optional<platform::BundleWalk::Outcome>
+ImageFileSystem::walkOwnBundles(platform::BundleWalk::Progress& progress) const
+{
+    const std::lock_guard lock(mutex_);
+    struct FolderToWalk {
+        std::string path;
+        TSK_INUM_T address;
+        unsigned depth;
+    };
+    platform::BundleWalk::Outcome outcome;
+    std::vector<FolderToWalk> toWalk{{"/", fileSystem_->root_inum, 0}};
+    std::unordered_set<TSK_INUM_T> walked;
+    while (!toWalk.empty()) {
+        const FolderToWalk folder = std::move(toWalk.back());
+        toWalk.pop_back();
+        if (!walked.insert(folder.address).second) {
+            continue;
+        }
+        const auto listed = entries(folder.address);
+        if (!listed) {
+            noteProblem(folder.path + ": could not be listed: " + tskError());
+            ++outcome.foldersUnreadable;
+            continue;
+        }
+        ++outcome.foldersWalked;
+        progress.foldersWalked.fetch_add(1, std::memory_order_relaxed);
+        for (const Entry& entry : *listed) {
+            if (entry.item.type != EntryType::Directory ||
+                (folder.depth == 0 && entry.name == otherVolumesFolder)) {
+                continue;
+            }
+            std::string path = appendingPathComponent(folder.path, entry.name);
+            if (folder.depth + 1 > platform::BundleWalk::maximumDepth ||
+                path.size() > platform::BundleWalk::maximumPathLength) {
+                ++outcome.foldersTooDeep;
+                continue;
+            }
+            if (entry.name.ends_with(bundleSuffix)) {
+                const auto inside = entries(entry.item.address);
+                if (inside && std::any_of(inside->begin(), inside->end(), [&](const Entry& child) {
+                        return sameName(rule_, child.name, contentsFolder) &&
+                               child.item.type == EntryType::Directory;
+                    })) {
+                    outcome.bundles.push_back(path);
+                    progress.bundlesFound.fetch_add(1, std::memory_order_relaxed);
+                }
+            }
+            toWalk.push_back({std::move(path), entry.item.address, folder.depth + 1});
+        }
+    }
+    std::sort(outcome.bundles.begin(), outcome.bundles.end());
+    return outcome;
+}
+
+} // namespace image

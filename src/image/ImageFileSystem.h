@@ -1,0 +1,102 @@
+#pragma once
+
+#include "image/NameRule.h"
+#include "image/TskHandles.h"
+#include "platform/FileSystem.h"
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace image {
+
+// One Mac volume of a disk image (HFS+, HFSX or APFS), read through The
+// Sleuth Kit and never written. Paths are the Mac's; each one is looked up
+// from the volume's root one folder at a time, names compared by the
+// volume's own rule, and every symbolic link on the way read from the image
+// and resolved inside the volume as the Mac resolves it, in a bounded number
+// of hops and never above the root. Hidden means what the Finder hides: a dot
+// name, the FinderInfo invisible bit (the catalog record's on HFS+, the
+// com.apple.FinderInfo attribute on APFS) or UF_HIDDEN in the BSD flags.
+//
+// An entry the library cannot read costs only that entry: it is answered as
+// missing, and named in problems(), so the scan goes on and says what it
+// could not see.
+class ImageFileSystem final : public platform::FileSystem {
+public:
+    enum class Format { HfsPlus, Apfs };
+    // The file system, and the image it reads (an APFS volume's own view of
+    // its container), kept open as long as this.
+    ImageFileSystem(FileSystemHandle fileSystem, ImageHandle poolVolume, Format format,
+                    image::NameRule rule);
+
+    bool exists(const std::string& path) const override;
+    // Names are matched by the volume's own rule in every question asked of
+    // it, so the path as asked is the path as spelled.
+    std::optional<std::string> spelledPath(const std::string& path) const override;
+    bool isDirectory(const std::string& path) const override;
+    std::optional<std::string> readFile(const std::string& path,
+                                        std::size_t maxBytes) const override;
+    // The file read whole, as readFile() reads it, up to the largest read a
+    // reader of the volume's files asks for.
+    std::unique_ptr<formats::ByteSource> openFile(const std::string& path) const override;
+    std::vector<DirectoryEntry> listDirectory(const std::string& path) const override;
+    bool isInvisible(const std::string& path) const override;
+    bool existsWithoutFollowing(const std::string& path) const override;
+    // An image is only ever read: always Refused.
+    Removal remove(const std::string& path) const override;
+    std::vector<std::string> expandTilde(const std::string& path) const override;
+    std::vector<std::string> homeDirectories() const override;
+    bool isVolume() const override { return true; }
+    // Nothing of an image is removed: taken as the user's to change, so that
+    // nothing of it could go to root.
+    bool userCouldAlter(const std::string&) const override { return true; }
+
+    // What could not be read so far, one line each, naming the entry.
+    std::vector<std::string> problems() const;
+
+protected:
+    int openWalkRoot() const override { return -1; }
+    std::optional<platform::BundleWalk::Outcome>
+    walkOwnBundles(platform::BundleWalk::Progress& progress) const override;
+
+private:
+    struct Item {
+        TSK_INUM_T address;
+        EntryType type;
+        bool isRegularFile;
+    };
+    struct Entry {
+        std::string name;
+        Item item;
+    };
+    enum class FinalLink { Follow, Keep };
+
+    std::optional<Item> lookUp(const std::string& path, FinalLink finalLink) const;
+    // A folder on the way of a lookup: where it is, and its path as found.
+    struct Folder {
+        TSK_INUM_T address;
+        std::string path;
+    };
+    std::optional<Item> lookUpFrom(Folder start, std::deque<std::string> names,
+                                   FinalLink finalLink) const;
+    std::optional<std::vector<Entry>> entries(TSK_INUM_T folder) const;
+    std::optional<std::string> linkTarget(TSK_INUM_T link) const;
+    std::optional<std::string> contents(TSK_INUM_T file, std::size_t maxBytes,
+                                        const std::string& path) const;
+    std::optional<std::string> finderInfo(TSK_FS_FILE& file) const;
+    std::uint32_t bsdFlags(TSK_FS_FILE& file) const;
+    void noteProblem(const std::string& what) const;
+
+    FileSystemHandle fileSystem_;
+    ImageHandle poolVolume_;
+    Format format_;
+    image::NameRule rule_;
+    // The library's objects are not shared between threads: one question at a time.
+    mutable std::recursive_mutex mutex_;
+    mutable std::vector<std::string> problems_;
+};
+
+} // namespace image

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The application scan over synthetic Mac trees of 100, 1,000 and 10,000
 // bundles, beside a baseline that does only the raw work of visiting them: a
 // walk of the application folder with fstatat on every entry, and reading each

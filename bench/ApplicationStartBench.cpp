@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window's cost beside a bare Qt window with the same widgets (a 200 x 200
 // picture, a line of text, a push button, in the same fonts and places),
 // built in the same tree and measured in the same run:

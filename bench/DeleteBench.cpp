@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The delete of a finding, one confined walk (FileSystem::remove), beside a
 // baseline that does only the raw work of removing the same tree: a plain
 // depth-first walk that reads each folder and unlinks what is in it, with no

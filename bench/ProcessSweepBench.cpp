@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process sweep over a few thousand processes, beside a baseline that does
 // only the raw work of visiting them: a walk of /proc reading each process's
 // executable link. Target: the sweep within 1.3 times the baseline.

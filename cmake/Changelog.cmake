@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The newest entry of debian/changelog is the one place the release is
 # written down: its version, who made it and when. dpkg-buildpackage takes
 # the package's version and SOURCE_DATE_EPOCH from it; this reads the same,

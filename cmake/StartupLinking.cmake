@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # How the programs are linked, beyond naming their libraries: each trick
 # here is a function applied to the target it serves, with its reason, so
 # that the ordinary target files say only what is built from what.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /*
  * liballocation_counter.so: counts a program's heap allocations, for
  * profiles where valgrind cannot run the program. Preload it:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /*
  * scan_floor: the checks `wirelurker-cli scan --root DIR` makes, done the
  * plain way, as the floor the scan is measured against. Every Mac path is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /* timed_exec PROGRAM [ARGS...]: runs PROGRAM with WINDOW_MARKS_T0 set to the
  * CLOCK_MONOTONIC time of its exec, in nanoseconds (see WindowMarks.c). */
 #define _GNU_SOURCE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /*
  * libwindow_marks.so: where a Qt program's start-up on X11 has got to, for
  * bench/profile-window. Preload it, with WINDOW_MARKS_T0 the CLOCK_MONOTONIC

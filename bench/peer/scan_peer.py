@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """The checks `wirelurker-cli scan --root DIR` makes, written plainly in Python
 (os.scandir, os.stat, plistlib, os.listxattr, os.getxattr): the peer the scan
 is measured against. Prints what the scan prints, line for line, and exits as

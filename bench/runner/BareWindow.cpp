@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // bare_qt_window: the least a Qt Widgets program does to put a window on
 // screen, as the baseline of the window's start-up: one empty top-level
 // window of the given size (the scanner's by default) with the scanner's

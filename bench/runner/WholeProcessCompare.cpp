@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // whole_process_compare: two commands, run in turn (A, B, A, B ...) after a
 // warm-up, measured from the outside as whole processes, and B's cost as a
 // ratio of A's, pair by pair.

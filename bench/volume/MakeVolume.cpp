@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // make_volume: generates a Mac-like volume for the whole-process benchmarks,
 // or finds it already made, and prints the folder to scan.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "VolumeWriter.h"
 
 #include "support/TestFinderInfo.h"

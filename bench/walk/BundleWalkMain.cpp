@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // bundle_walk DIR [THREADS]: every application bundle of the Mac volume at
 // DIR as the platform's walk finds it, one Mac path a line, sorted; then, on
 // standard error, how many folders it walked, could not read and left for

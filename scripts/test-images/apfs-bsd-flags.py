@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Sets BSD flags in an APFS inode, which the Linux driver cannot.
 
 Usage: apfs-bsd-flags.py CONTAINER INODE FLAGS

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs inside the VM as its first process: the root is read-only, /job is the
 # host's job folder. Whatever happens, the VM powers off at the end; the host
 # knows the job succeeded from /job/done.

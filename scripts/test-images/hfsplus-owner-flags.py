@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Sets BSD owner flags in an HFS+ catalog record, which no Linux driver can.
 
 Usage: hfsplus-owner-flags.py VOLUME CNID FLAGS

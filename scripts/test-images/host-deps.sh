@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Sourced by make-test-images: the host's tools for building the images.
 # hfsprogs (the Mac's newfs_hfs/fsck_hfs port) is only in Debian's non-free
 # section, so that component is added in a file of its own beside the

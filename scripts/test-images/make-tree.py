@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes the Mac-like tree planted into every test image, as a tar.
 
 Usage: make-tree.py LAYOUT[+EXTRA...] TAR ATTRS [FLAGS]

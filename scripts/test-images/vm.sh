@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Sourced by make-test-images: the small VM whose Debian kernel writes the Mac
 # file systems. This machine's own kernel has neither the drivers nor modules,
 # and KVM is not to be relied on, so QEMU runs it under TCG.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "WireLurkerScan/HXAllApplications.h"
 
 #include "WireLurkerScan/HXWireLurkerScan.h"

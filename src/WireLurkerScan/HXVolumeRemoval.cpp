@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "WireLurkerScan/HXVolumeRemoval.h"
 
 #include "WireLurkerScan/HXFindingCheck.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "WireLurkerScan/HXWireLurkerScan.h"
 
 #include "WireLurkerScan/HXRemovalPass.h"

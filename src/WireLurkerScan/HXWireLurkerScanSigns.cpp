@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What makes a finding, apart from the scan's flow: the two lists, the
 // registry's answer and the three signs of an infected bundle. The helper
 // judges a finding with these and links nothing of the scan, the removal

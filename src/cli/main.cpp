@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // wirelurker-cli: the scan for scripts, fleets and Mac volumes examined offline,
 // and the removal of what it finds, on this machine or on such a volume.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // render_picture: draws an SVG file ahead of time, when the program is built,
 // into the pixels RenderedPicture reads back without drawing.
 //

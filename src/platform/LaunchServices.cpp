@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/LaunchServices.h"
 
 #include "formats/Utf8.h"

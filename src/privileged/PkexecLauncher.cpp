@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "privileged/PkexecLauncher.h"
 
 #include "platform/PathString.h"

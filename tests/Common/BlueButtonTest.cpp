@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The blue buttons: their outlines and title colours from the interface
 // file and from code, resizing, the grey and green normal looks, and the
 // operate button's life as the scan controller drives it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Recolouring any platform button's title and alternate title.
 
 #include "qtsupport/ColorNames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The named colours, sRGB colours from 0-255 values, and font look-ups that
 // never fail.
 

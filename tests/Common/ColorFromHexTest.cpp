@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Colours from hexadecimal numbers, and their Core Graphics form.
 
 #include "Common/Extesion/NSColor+Extension.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The blue buttons' outline, read from its pixels.
 
 #include "qtsupport/ColorNames.h"

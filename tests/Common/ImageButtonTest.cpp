@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The image button: which picture it shows, and which it shows pressed,
 // through enter, leave, enable and disable; the refused press; the pictures
 // it takes from the interface file.

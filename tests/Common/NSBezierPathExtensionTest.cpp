@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bezier paths handed to Core Graphics: the copy keeps every element, in
 // kind, order and coordinates, and an empty path gives none.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Size, speed, path, truncation and version texts.
 
 #include "Common/Extesion/NSString+Extension.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The title-colour button: the title's colour through enter, leave, enable,
 // disable, clicks and new titles; the alternate title; the refused click;
 // hover tracking; the delegate's notices.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Window snapshots where no window system stands behind Qt.
 
 #include "Common/Extesion/NSWindow+Extesion.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Window snapshots on a real X server (run under support/with-xvfb).
 
 #include "Common/Extesion/NSWindow+Extesion.h"

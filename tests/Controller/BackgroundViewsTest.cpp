@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The colour background view's two fills and the gradient view's gradient
 // and top line, read from pixels; what wakes them; which changes redraw.
 

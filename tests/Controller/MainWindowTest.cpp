@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main window: how it is made, its title bar read from pixels, its own
 // drag loop, and the three window-button set-ups.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The scan progress view as it is drawn: the pale ring, the green arc that
 // grows clockwise from twelve o'clock over two seconds, the pictures, and
 // how stopping hides the arc at once.

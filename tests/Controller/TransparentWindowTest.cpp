@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The transparent window: its clear background, the background view it
 // installs (or finds) and its colour, made in code or from the interface
 // file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process sweep: its logic over a scripted process table, and its effect
 // on real child processes started from copies of a program under temporary
 // findings. Only the tests' own children can match those findings.

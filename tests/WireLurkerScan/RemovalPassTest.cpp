@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The removal pass on real files in a temporary directory, with the machine's
 // own file system and process table; the launchers and the system log are
 // recorded, and the helper answers as each test scripts it.

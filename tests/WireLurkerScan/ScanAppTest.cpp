@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The application side of the scan: which registered applications are listed,
 // and the three signs by which an infected one shows itself.
 

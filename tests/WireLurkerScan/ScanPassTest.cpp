@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The scan pass over a Mac-like test tree: the two fixed lists, the stage
 // reports and pauses, and how findings are ordered and named.
 

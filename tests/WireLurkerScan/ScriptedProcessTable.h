@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Stand-ins for the process table: the sweep's logic, and processes the tests

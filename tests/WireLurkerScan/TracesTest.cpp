@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The traces the malware leaves behind, looked for on a Mac volume whose /tmp
 // is, as on every Mac, a link to private/tmp.
 

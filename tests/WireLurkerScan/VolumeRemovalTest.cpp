@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Removing a scan's findings from a Mac volume: what the scan found goes,
 // what changed since is left with its reason, and rights are asked for once.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The real program on a real X server: it is started with a temporary home,
 // its operate button is clicked with xdotool, and the window is read back
 // from screenshots. The scan is this machine's own (it only looks), with

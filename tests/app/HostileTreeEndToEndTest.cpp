@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The real program on a real X server, scanning a home whose applications an
 // attacker wrote: beside an infected one, bundles whose ".hidden" is a FIFO
 // or leads to the endless zero device, whose Info.plist nests a hundred

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installs the build into a staging folder, under the prefix it was
 # configured with, and checks that the program, its helper, the desktop entry
 # and the icon land under it where a desktop looks for them; that no library

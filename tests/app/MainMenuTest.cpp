@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main interface as the program loads it: what it makes, how it connects
 // the controller, and the window it opens with.
 

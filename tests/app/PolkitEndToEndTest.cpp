@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window's removal of a root-owned finding, as a plain user meets it: the
 // real program, run by polkit-sandbox as that user against a real polkit, on
 // a real X server, clicked with xdotool; pkttyagent stands for the user at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The controller's states and events, with the real engine on a Mac-like
 // test tree: what the window says and shows, the button's tag and enabled
 // flag while a scan or a removal runs, and the progress values in order.

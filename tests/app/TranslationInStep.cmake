@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Checks that the English translation is in step with the sources: lupdate,
 # run on a copy, changes nothing, and every text has its translation. So a
 # Chinese text added to the window cannot reach an English user untranslated.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window in the user's language: which language a locale asks for, and
 // every text the window shows, through a whole scan and removal, under an
 // English, a Chinese and the C locale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window program's own options, answered before Qt starts: with no
 // display to open a window on, they still work. Bad usage is refused as
 // wirelurker-cli refuses it, Qt's own options are let through, and where no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // wirelurker-cli scan --root D --all-apps: every application of a Mac volume,
 // wherever it lies, run as a program.
 

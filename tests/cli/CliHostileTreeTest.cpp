@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Trees an attacker wrote: one bundle holds a hostile file, and beside it an
 // infected bundle waits to be found. Whatever the hostile file is, the scan
 // ends in time, exits as a scan does, opens no FIFO or device, and still

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Infected applications written each way the Mac reads a bundle and the scan
 // once did not: an Info.plist in an encoding or form CoreFoundation reads, an
 // executable named outside MacOS, names in another case or normalisation, an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // wirelurker-cli scan --root A --root B ...: many Mac volumes in one run.
 
 #include "support/InfectedBundle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // wirelurker-cli scan --remove: its command line and reports, and the whole
 // removal run for real where the tests may give it a machine of its own.
 

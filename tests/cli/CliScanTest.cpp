@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // wirelurker-cli run as a program on Mac-like trees.
 
 #include "formats/Utf8.h"

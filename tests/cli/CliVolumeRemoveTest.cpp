@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // wirelurker-cli scan --root D --remove: an offline Mac volume cleaned from
 // this machine, and the tool's own privileged step run as a program.
 

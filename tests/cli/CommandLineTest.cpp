@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the command line accepts, and the reports it prints.
 
 #include "cli/CommandLine.h"

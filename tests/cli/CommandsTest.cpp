@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // wirelurker-cli's commands on strings: a parsed command line in, the report,
 // the error lines and the exit status out.
 

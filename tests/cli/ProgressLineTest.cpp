@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The progress line of a long walk: drawn on a terminal only, wiped after.
 
 #include "cli/ProgressLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the Finder's record out of the bytes a Mac volume keeps it in.
 
 #include "formats/FinderInfo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whether a ".hidden" file lists a name, however its bytes arrive.
 
 #include "formats/HiddenList.h"

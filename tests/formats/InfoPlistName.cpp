@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Prints the executable name our reader finds in each file named on the
 // command line, one line each: the name's bytes in hex, or "-" for none. The
 // differential test compares them with another reader's.

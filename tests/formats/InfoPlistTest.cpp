@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The executable an Info.plist names, read from XML and binary lists written
 // by another library, in the encodings and forms the Mac reads, and from
 // hostile ones no library writes: whatever the bytes, the reader ends with a

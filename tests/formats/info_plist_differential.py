@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Our Info.plist reader beside Python's plistlib on a generated corpus.
 
 Random property lists (dictionaries, arrays and values of every type, nested,

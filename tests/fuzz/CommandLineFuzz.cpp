@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line's arguments: each NUL-separated piece of the input is one.
 // Parsing ends with a command line or a reason, and a command line it accepts
 // holds no empty directory or finding, and no option that needs a volume

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A folder's listing comes from a file system the attacker may have written,
 // through its driver: whatever the bytes, the reading stays inside them, each
 // name it gives lies in them and holds no NUL, and it comes to an end.

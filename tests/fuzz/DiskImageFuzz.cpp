@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A disk image is hostile input like any other: a damaged image through The
 // Sleuth Kit and our reader on top of it, asked what the scan asks.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The FinderInfo record and the AppleDouble "._" file come straight from a
 // scanned volume.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What reaches the root helper is written by whoever holds its channel: the
 // bytes go through the helper's own reading of them, request after request,
 // as its loop reads them, and its reader, given them in pieces, decides the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A ".hidden" file comes straight from a scanned folder and is read in
 // pieces: wherever a read breaks it, the answer is the one for the whole file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An Info.plist comes straight from a scanned bundle: XML or binary, the
 // reader must end on any bytes, without descending into what they nest, and
 // give a name only when it is UTF-8 text, whatever encoding the bytes claim.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A file name comes straight from a scanned folder or an Info.plist: its key
 // under the Mac's rule is made of any bytes, is UTF-8 when the name is, and
 // is its own key, so that matching by keys is an equivalence.

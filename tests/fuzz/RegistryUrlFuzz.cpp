@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The registry's URLs are built from folder names a scanned tree chose. Taking
 // their path and decoding its escapes must end on any text, and a path made
 // into a URL must come back unchanged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs a fuzz target's entry point over every file in the folders given: its
 // seed corpus and the crashing inputs found so far. A crash, an abort or a
 // sanitizer report fails the test; reaching the end passes it.

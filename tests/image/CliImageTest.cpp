@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // wirelurker-cli scan --image: the committed images' planted findings, the
 // refusal of --remove, and images it cannot read.
 

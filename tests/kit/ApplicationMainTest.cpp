@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The application main function: it loads the interface, wakes every object
 // that asks for it, shows the window, runs the loop and returns its status;
 // and reopening the application.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform button's titles and pictures: attributes per range, the plain
 // title uic sets, and the alternate title and picture shown while pressed.
 

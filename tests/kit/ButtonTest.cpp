@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform button: tag, title, enabled flag and action, and the hooks a
 // subclass with an enabled flag of its own relies on.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures drawn when first looked at: once, shared by every copy, and never
 // for a question that needs no picture.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Taking mouse events off the queue for a drag loop: only the types asked,
 // none reaching the widgets, everything else delivered afterwards.
 

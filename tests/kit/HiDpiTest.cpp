@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // On a screen of backing scale 2: named pictures come at that scale, and a
 // layer given that contents scale shows them at their size in points, sharp.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The layer tree as a host view draws it: y-up geometry, the ring's arc
 // from twelve o'clock clockwise, contents placement and scale, order and
 // hiding.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures by name from the resources: found, scaled, or quietly absent.
 
 #include "qtsupport/TestApplication.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bezier and Core Graphics paths: the elements an arc is built from, the
 // element-for-element copy between the two, the title bar's clipping path,
 // and the part of a path a stroke start and end select.

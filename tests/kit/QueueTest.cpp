@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main and global queues: where tasks run and in which order.
 
 #include "qtsupport/TestApplication.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures kept as their pixels: read back as they were written, in place
 // where they can be, and never mistaken when the bytes are not one.
 

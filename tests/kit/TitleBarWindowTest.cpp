@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The title-bar window shell: its height and layout, the title and its
 // colours, the drawing callback and its clipping path, drags, and custom
 // window buttons with their groups.

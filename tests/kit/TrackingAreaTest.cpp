@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tracking areas of the platform button: enter and leave notices as the
 // pointer crosses an area's edge, which options make an area send, crossings
 // held back during a press, and the call to lay the areas out again.

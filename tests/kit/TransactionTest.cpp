@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main thread's implicit transaction: its settings hold for one turn of
 // the event loop, and a stroke-end change animates over the transaction's
 // duration unless its actions are disabled.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform window: its size, fixed unless resizable; where it may open on
 // a screen; which drags are its own; and the keys it answers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // window_shot OUT.png: the program's window as the window system shows it,
 // taken with the widget library's own snapshot, for the screenshots the
 // metainfo points to. Run on a real X server (support/with-xvfb), in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The application registry stand-in: which bundles it lists, in which order,
 // and the URLs it hands over.
 

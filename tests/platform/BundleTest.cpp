@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a bundle directory gives the scan: its resources folder and its main
 // executable, read from Info.plist the way the platform reads it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The walk of a whole Mac volume for its application bundles.
 
 #include "platform/FileSystem.h"

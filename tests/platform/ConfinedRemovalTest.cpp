@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What one confined removal does where a tree tries to lead it astray: mounts
 // inside a finding (a bind mount of the same device shares its device number,
 // so only mount IDs tell), trees deeper than any stack, and more folders than

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running a program as the user and waiting for it.
 
 #include "platform/Launcher.h"

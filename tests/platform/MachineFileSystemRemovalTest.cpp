@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Removing on this machine: a file, a link or a whole tree, with no link
 // followed on the way or inside; and the look at a path without following a link.
 

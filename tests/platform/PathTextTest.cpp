@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The string-only helpers: path operations, tilde expansion, file URLs and UTF-8.
 
 #include "formats/Utf8.h"

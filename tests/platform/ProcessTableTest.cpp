@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process table from /proc, on real child processes started from copies of
 // a small program.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The system log's line on standard error.
 
 #include "platform/linux/SyslogSystemLog.h"

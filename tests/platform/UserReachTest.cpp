@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What root asks before it takes a bundle for a plain user: whether that
 // user could have changed it, or put another in its place.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Removing inside a Mac volume: no link followed on the way, at the item or
 // inside it, and a reason for whatever is left.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A Mac volume at a test tree: lookups, reads, listings, hidden items
 // and homes, all confined to the root.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Inside a lookup scope a Mac volume looks paths up from the folders it has
 // already found there, and closes what it opened when the scope ends. Neither
 // may change an answer, lead outside the root, or touch a descriptor that is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // polkit-sandbox: runs one command as an unprivileged user against a real
 // polkit, in a machine of its own that lives and dies with the run.
 //

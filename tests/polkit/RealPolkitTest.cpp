@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The removal as an unprivileged user meets it, against a real polkit: the
 // command line run by polkit-sandbox as a plain user, with an administrator
 // whose password pkttyagent gives (or not) in the dialog of our own action.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The request and reply format between the application and its helper.
 
 #include "privileged/HelperProtocol.h"

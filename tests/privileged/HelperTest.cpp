@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The helper executable, started directly with a socket as its standard input
 // and output, the way pkexec hands it over: it takes only the removal's
 // requests, and only for findings it has checked itself.

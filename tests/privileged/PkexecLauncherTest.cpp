@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The privileged launcher: our real helper behind a stand-in pkexec on the
 // path of a user without rights, and started directly as root. Its requests
 // here are a Mac volume's, a tmpfs of the test's own; this machine's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Colours as comparable, readable text: "#ff50b465", or "none" for an

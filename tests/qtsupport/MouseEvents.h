@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The pointer as Qt delivers it to a widget: enter, leave, press, move,

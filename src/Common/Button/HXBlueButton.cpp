@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "Common/Button/HXBlueButton.h"
 
 #include "Common/Button/HXDrawUtils.h"

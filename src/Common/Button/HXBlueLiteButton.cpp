@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "Common/Button/HXBlueLiteButton.h"
 
 HXBlueLiteButton::HXBlueLiteButton(QWidget* parent)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "Common/Button/HXBlueLongButton.h"
 
 HXBlueLongButton::HXBlueLongButton(QWidget* parent)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "Common/Button/HXTitleColorButton.h"
 
 #include "Common/Button/HXTitleButtonDelegate.h"

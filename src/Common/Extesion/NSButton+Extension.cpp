@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "Common/Extesion/NSButton+Extension.h"
 
 #include "kit/Button.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "Common/Extesion/NSColor+Extension.h"
 
 #include "kit/SystemColor.h"

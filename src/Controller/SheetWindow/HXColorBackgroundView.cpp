@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "Controller/SheetWindow/HXColorBackgroundView.h"
 
 #include "Common/Extesion/NSColor+Extension.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "Controller/SheetWindow/HXTransparentWindow.h"
 
 #include "Controller/SheetWindow/HXColorBackgroundView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stand-in for Launch Services' registry of applications. The engine finds
 // it by name at run time, as it finds the real one on the Mac, so it is
 // exported with C linkage under the platform's own name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // wirelurker-helper: the part of the application that runs as root. The
 // application starts it through pkexec at the first step of a removal that
 // needs an administrator's rights, so that the system's own dialog asks for

@@ -39,6 +39,10 @@ constexpr std::string_view fileLinksFolder = "^^^^HFS+ Private Data";
 constexpr std::string_view otherVolumesFolder = "Volumes";
 constexpr std::string_view bundleSuffix = ".app";
 constexpr std::string_view contentsFolder = "Contents";
+// Folders kept listed: the deepest lookup a scan makes again and again
+// (/Users/NAME/Applications/FOLDER/X.app/Contents/Resources/en.lproj) with
+// room to spare, so that every folder on its way stays.
+constexpr std::size_t listingsKept = 16;
 
 std::deque<std::string> components(std::string_view path)
 {
@@ -115,6 +119,7 @@ ImageFileSystem::ImageFileSystem(FileSystemHandle fileSystem, ImageHandle poolVo
     , poolVolume_(std::move(poolVolume))
     , format_(format)
     , rule_(rule)
+    , listings_(listingsKept)
 {
 }
 
@@ -133,11 +138,11 @@ std::vector<std::string> ImageFileSystem::problems() const
 
 // The entries of a folder, without "." and "..", deleted names, and what the
 // Mac itself never lists; none when the library cannot read the folder.
-std::optional<std::vector<ImageFileSystem::Entry>> ImageFileSystem::entries(TSK_INUM_T folder) const
+std::shared_ptr<const FolderListing> ImageFileSystem::readListing(TSK_INUM_T folder) const
 {
     const DirectoryHandle directory(tsk().fs_dir_open_meta(fileSystem_.get(), folder));
     if (!directory) {
-        return std::nullopt;
+        return nullptr;
     }
     std::vector<Entry> found;
     const std::size_t count = tsk().fs_dir_getsize(directory.get());
@@ -156,7 +161,19 @@ std::optional<std::vector<ImageFileSystem::Entry>> ImageFileSystem::entries(TSK_
             {std::string(text),
              {name->meta_addr, entryType(name->type), name->type == TSK_FS_NAME_TYPE_REG}});
     }
-    return found;
+    return std::make_shared<const FolderListing>(std::move(found), rule_);
+}
+
+std::shared_ptr<const FolderListing> ImageFileSystem::listing(TSK_INUM_T folder) const
+{
+    if (auto kept = listings_.find(folder)) {
+        return kept;
+    }
+    auto listed = readListing(folder);
+    if (listed) {
+        listings_.keep(folder, listed);
+    }
+    return listed;
 }
 
 std::optional<std::string> ImageFileSystem::linkTarget(TSK_INUM_T link) const
@@ -180,10 +197,18 @@ std::optional<std::string> ImageFileSystem::linkTarget(TSK_INUM_T link) const
     return target;
 }
 
+// A path that ends in "/" names a folder, as it does to the Mac's stat: a
+// file there is not found, and a link there is followed.
 std::optional<ImageFileSystem::Item> ImageFileSystem::lookUp(const std::string& path,
                                                              FinalLink finalLink) const
 {
-    return lookUpFrom({fileSystem_->root_inum, "/"}, components(path), finalLink);
+    const bool namesFolder = path.size() > 1 && path.back() == '/';
+    const auto item = lookUpFrom({fileSystem_->root_inum, "/"}, components(path),
+                                 namesFolder ? FinalLink::Follow : finalLink);
+    if (namesFolder && item && item->type != EntryType::Directory) {
+        return std::nullopt;
+    }
+    return item;
 }
 
 // One name at a time from the folders on the way (the last one is where the
@@ -209,15 +234,13 @@ ImageFileSystem::lookUpFrom(Folder start, std::deque<std::string> names, FinalLi
             }
             continue;
         }
-        const auto listed = entries(folders.back().address);
+        const auto listed = listing(folders.back().address);
         if (!listed) {
             noteProblem(folders.back().path + ": could not be listed: " + tskError());
             return std::nullopt;
         }
-        const auto match = std::find_if(listed->begin(), listed->end(), [&](const Entry& entry) {
-            return sameName(rule_, entry.name, name);
-        });
-        if (match == listed->end()) {
+        const Entry* match = listed->find(name);
+        if (!match) {
             return std::nullopt;
         }
         const Item item = match->item;
@@ -358,13 +381,13 @@ ImageFileSystem::listDirectory(const std::string& path) const
     if (!item || item->type != EntryType::Directory) {
         return {};
     }
-    const auto listed = entries(item->address);
+    const auto listed = listing(item->address);
     if (!listed) {
         noteProblem(path + ": could not be listed: " + tskError());
         return {};
     }
     std::vector<DirectoryEntry> found;
-    for (const Entry& entry : *listed) {
+    for (const Entry& entry : listed->entries()) {
         found.push_back({entry.name, entry.item.type});
     }
     return found;
@@ -464,8 +487,10 @@ std::vector<std::string> ImageFileSystem::homeDirectories() const
 
 // One folder at a time from a list of those still to walk: nothing recurses,
 // however deep the image's folders go. No link is followed, and /Volumes is
-// left out as on a Mac. Each folder is walked once: a damaged catalog can
-// name a folder inside itself, which a Mac volume never does.
+// left out as on a Mac. Each folder is listed once, a bundle told by its
+// Contents as its own turn comes: the library's listing is the walk's cost.
+// Each folder is walked once: a damaged catalog can name a folder inside
+// itself, which a Mac volume never does.
 std::optional<platform::BundleWalk::Outcome>
 ImageFileSystem::walkOwnBundles(platform::BundleWalk::Progress& progress) const
 {
@@ -484,7 +509,7 @@ ImageFileSystem::walkOwnBundles(platform::BundleWalk::Progress& progress) const
         if (!walked.insert(folder.address).second) {
             continue;
         }
-        const auto listed = entries(folder.address);
+        const auto listed = readListing(folder.address);
         if (!listed) {
             noteProblem(folder.path + ": could not be listed: " + tskError());
             ++outcome.foldersUnreadable;
@@ -492,7 +517,14 @@ ImageFileSystem::walkOwnBundles(platform::BundleWalk::Progress& progress) const
         }
         ++outcome.foldersWalked;
         progress.foldersWalked.fetch_add(1, std::memory_order_relaxed);
-        for (const Entry& entry : *listed) {
+        if (folder.depth > 0 && folder.path.ends_with(bundleSuffix)) {
+            const Entry* contents = listed->find(contentsFolder);
+            if (contents && contents->item.type == EntryType::Directory) {
+                outcome.bundles.push_back(folder.path);
+                progress.bundlesFound.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+        for (const Entry& entry : listed->entries()) {
             if (entry.item.type != EntryType::Directory ||
                 (folder.depth == 0 && entry.name == otherVolumesFolder)) {
                 continue;
@@ -502,16 +534,6 @@ ImageFileSystem::walkOwnBundles(platform::BundleWalk::Progress& progress) const
                 path.size() > platform::BundleWalk::maximumPathLength) {
                 ++outcome.foldersTooDeep;
                 continue;
-            }
-            if (entry.name.ends_with(bundleSuffix)) {
-                const auto inside = entries(entry.item.address);
-                if (inside && std::any_of(inside->begin(), inside->end(), [&](const Entry& child) {
-                        return sameName(rule_, child.name, contentsFolder) &&
-                               child.item.type == EntryType::Directory;
-                    })) {
-                    outcome.bundles.push_back(path);
-                    progress.bundlesFound.fetch_add(1, std::memory_order_relaxed);
-                }
             }
             toWalk.push_back({std::move(path), entry.item.address, folder.depth + 1});
         }

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "image/FolderListing.h"
+#include "image/ListingCache.h"
 #include "image/NameRule.h"
 #include "image/TskHandles.h"
 #include "platform/FileSystem.h"
 
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -64,15 +67,8 @@ protected:
     walkOwnBundles(platform::BundleWalk::Progress& progress) const override;
 
 private:
-    struct Item {
-        TSK_INUM_T address;
-        EntryType type;
-        bool isRegularFile;
-    };
-    struct Entry {
-        std::string name;
-        Item item;
-    };
+    using Item = FolderListing::Item;
+    using Entry = FolderListing::Entry;
     enum class FinalLink { Follow, Keep };
 
     std::optional<Item> lookUp(const std::string& path, FinalLink finalLink) const;
@@ -83,7 +79,10 @@ private:
     };
     std::optional<Item> lookUpFrom(Folder start, std::deque<std::string> names,
                                    FinalLink finalLink) const;
-    std::optional<std::vector<Entry>> entries(TSK_INUM_T folder) const;
+    // The folder's entries, from the few kept or read again; none when the
+    // library cannot read the folder.
+    std::shared_ptr<const FolderListing> listing(TSK_INUM_T folder) const;
+    std::shared_ptr<const FolderListing> readListing(TSK_INUM_T folder) const;
     std::optional<std::string> linkTarget(TSK_INUM_T link) const;
     std::optional<std::string> contents(TSK_INUM_T file, std::size_t maxBytes,
                                         const std::string& path) const;
@@ -98,6 +97,7 @@ private:
     // The library's objects are not shared between threads: one question at a time.
     mutable std::recursive_mutex mutex_;
     mutable std::vector<std::string> problems_;
+    mutable ListingCache listings_;
 };
 
 } // namespace image

@@ -10,10 +10,13 @@ bool sameName(NameRule rule, std::string_view stored, std::string_view asked)
     if (stored == asked) {
         return true;
     }
-    return rule == NameRule::CaseSensitive
-               ? formats::MacName::caseSensitiveKey(stored) ==
-                     formats::MacName::caseSensitiveKey(asked)
-               : formats::MacName::key(stored) == formats::MacName::key(asked);
+    return nameKey(rule, stored) == nameKey(rule, asked);
+}
+
+std::string nameKey(NameRule rule, std::string_view name)
+{
+    return rule == NameRule::CaseSensitive ? formats::MacName::caseSensitiveKey(name)
+                                           : formats::MacName::key(name);
 }
 
 } // namespace image

@@ -16,5 +16,8 @@ enum class NameRule { CaseInsensitive, CaseSensitive };
 
 // Whether the volume takes the two names for the same one.
 bool sameName(NameRule rule, std::string_view stored, std::string_view asked);
+// What the volume compares of a name: two names are the same one when their
+// keys are equal.
+std::string nameKey(NameRule rule, std::string_view name);
 
 } // namespace image

@@ -141,6 +141,11 @@ TEST_P(ImageVolume, FollowsLinksInsideTheVolumeAndNeverWrites)
     EXPECT_TRUE(fileSystem.isDirectory("/etc/manpath.d"));
     EXPECT_TRUE(fileSystem.existsWithoutFollowing("/Users/alice/Desktop/Calculator"));
     EXPECT_TRUE(fileSystem.isDirectory("/Users/alice/Desktop/Calculator/Contents"));
+    // A final "/" asks for a folder: through a link, never a file.
+    EXPECT_TRUE(fileSystem.exists("/Users/alice/Desktop/Calculator/"));
+    EXPECT_TRUE(fileSystem.existsWithoutFollowing("/etc/"));
+    EXPECT_FALSE(fileSystem.exists("/usr/bin/true/"));
+    EXPECT_FALSE(fileSystem.existsWithoutFollowing("/usr/bin/true/"));
     EXPECT_TRUE(fileSystem.exists("/../../Users/./alice/../alice/.profile"));
     EXPECT_EQ(fileSystem.spelledPath("/Users/alice/Documents"),
               std::optional<std::string>("/Users/alice/Documents"));

@@ -10,7 +10,9 @@
 // Every application bundle of a Mac volume tested for the three signs, not
 // only those the application registry knows: a pirated application left in
 // Downloads, one on the Desktop, a helper inside another bundle. The bundles
-// come from the walk of the file system in effect (FileSystem::walkForBundles).
+// come from the walk of the file system in effect (FileSystem::walkForBundles),
+// each tested on the walk's thread that found it as soon as it is found, so
+// that the tests share the walk's threads and only the infected are kept.
 class HXAllApplications {
 public:
     struct Outcome {

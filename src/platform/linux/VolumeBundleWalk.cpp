@@ -25,7 +25,7 @@ namespace platform {
 namespace {
 
 constexpr std::string_view bundleSuffix = ".app";
-constexpr std::string_view contentsFolder = "/Contents";
+constexpr std::string_view contentsFolder = "Contents";
 // Where a Mac mounts its other disks, at the top of its own.
 constexpr std::string_view otherVolumesFolder = "Volumes";
 // A listing of a folder goes on after its subfolders once it took this many
@@ -44,6 +44,10 @@ struct Folder {
     std::string name; // empty for the root
     unsigned depth = 0;
     std::size_t pathLength = 1; // of its Mac path; "/" for the root
+    bool namedAsBundle = false; // "*.app"
+    // The Contents folder of one named as a bundle: opening it, as the walk
+    // does anyway, is what shows its parent to be a bundle.
+    bool completesBundle = false;
 };
 
 // A folder to read: the first time, or again where an earlier turn stopped.
@@ -86,11 +90,12 @@ unsigned processorsAvailable()
 class Walker {
 public:
     Walker(int rootFd, SharedWorkList<Pending>& work, std::atomic<std::size_t>& openListings,
-           BundleWalk::Progress& progress)
+           BundleWalk::Progress& progress, const BundleWalk::Judge& judge)
         : rootFd_(rootFd)
         , work_(work)
         , openListings_(openListings)
         , progress_(progress)
+        , judge_(judge)
         , buffer_(new char[VolumeBundleWalk::listingBufferSize])
     {
     }
@@ -160,10 +165,48 @@ private:
     {
         const std::string path = folder.depth == 0 ? "." : macPath(folder).substr(1);
         UniqueFd fd = ConfinedLookup::open(rootFd_, path.c_str(), O_RDONLY | O_DIRECTORY, confined);
-        if (fd && ++walked_ % progressStep == 0) {
+        if (!fd) {
+            const int error = errno;
+            if (error == EACCES && readingRefusedHidesBundle(folder, path)) {
+                found(folder.completesBundle ? *folder.parent : folder);
+            }
+            errno = error;
+            return fd;
+        }
+        if (++walked_ % progressStep == 0) {
             progress_.foldersWalked += progressStep;
         }
+        if (folder.completesBundle) {
+            found(*folder.parent);
+        }
         return fd;
+    }
+
+    // A folder the user may pass through but not list is still a bundle when
+    // its Contents can be reached: the Mac would open it as one.
+    bool readingRefusedHidesBundle(const Folder& folder, const std::string& path) const
+    {
+        if (folder.completesBundle) {
+            return static_cast<bool>(
+                ConfinedLookup::open(rootFd_, path.c_str(), O_PATH | O_DIRECTORY, confined));
+        }
+        if (!folder.namedAsBundle) {
+            return false;
+        }
+        const UniqueFd bundle =
+            ConfinedLookup::open(rootFd_, path.c_str(), O_PATH | O_DIRECTORY, confined);
+        return bundle && holdsContents(bundle.get());
+    }
+
+    // A bundle is judged by the thread that found it, at once: nothing of the
+    // others but their verdicts is kept.
+    void found(const Folder& bundle)
+    {
+        std::string path = macPath(bundle);
+        ++progress_.bundlesFound;
+        if (!judge_ || judge_(path)) {
+            bundles_.push_back(std::move(path));
+        }
     }
 
     void take(const std::shared_ptr<const Folder>& folder, int fd, std::string_view listing)
@@ -178,18 +221,21 @@ private:
             }
             const std::size_t pathLength =
                 folder->pathLength + (folder->depth == 0 ? 0 : 1) + name.size();
+            const bool completesBundle = folder->namedAsBundle && name == contentsFolder;
             if (folder->depth + 1 > BundleWalk::maximumDepth ||
                 pathLength > BundleWalk::maximumPathLength) {
                 ++tooDeep_;
+                // The walk leaves this Contents unopened: asked for here.
+                if (completesBundle && holdsContents(fd)) {
+                    found(*folder);
+                }
                 continue;
             }
-            auto child = std::make_shared<Folder>(
-                Folder{folder, std::string(name), folder->depth + 1, pathLength});
-            if (name.ends_with(bundleSuffix) && holdsContents(fd, child->name)) {
-                bundles_.push_back(macPath(*child));
-                ++progress_.bundlesFound;
-            }
-            found_.push_back(Pending{std::move(child), {}});
+            found_.push_back(Pending{std::make_shared<Folder>(Folder{folder, std::string(name),
+                                                                     folder->depth + 1, pathLength,
+                                                                     name.ends_with(bundleSuffix),
+                                                                     completesBundle}),
+                                     {}});
         }
     }
 
@@ -207,17 +253,18 @@ private:
                S_ISDIR(status.stx_mode);
     }
 
-    static bool holdsContents(int fd, const std::string& name)
+    // Whether the folder open at fd holds a Contents folder the walk could enter.
+    static bool holdsContents(int fd)
     {
-        const std::string contents = name + std::string(contentsFolder);
         return static_cast<bool>(
-            ConfinedLookup::open(fd, contents.c_str(), O_PATH | O_DIRECTORY, confined));
+            ConfinedLookup::open(fd, contentsFolder.data(), O_PATH | O_DIRECTORY, confined));
     }
 
     int rootFd_;
     SharedWorkList<Pending>& work_;
     std::atomic<std::size_t>& openListings_;
     BundleWalk::Progress& progress_;
+    const BundleWalk::Judge& judge_;
     std::unique_ptr<char[]> buffer_;
     std::optional<Pending> rest_;
     std::vector<Pending> found_;
@@ -230,7 +277,7 @@ private:
 } // namespace
 
 BundleWalk::Outcome VolumeBundleWalk::run(int rootFd, BundleWalk::Progress& progress,
-                                          unsigned threads)
+                                          unsigned threads, const BundleWalk::Judge& judge)
 {
     if (threads == 0) {
         threads = std::min(processorsAvailable(), maximumThreads);
@@ -241,7 +288,7 @@ BundleWalk::Outcome VolumeBundleWalk::run(int rootFd, BundleWalk::Progress& prog
     std::atomic<std::size_t> openListings{0};
     std::vector<std::unique_ptr<Walker>> walkers;
     for (unsigned i = 0; i < threads; ++i) {
-        walkers.push_back(std::make_unique<Walker>(rootFd, work, openListings, progress));
+        walkers.push_back(std::make_unique<Walker>(rootFd, work, openListings, progress, judge));
     }
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < threads; ++i) {
@@ -262,13 +309,19 @@ BundleWalk::Outcome VolumeBundleWalk::run(int rootFd, BundleWalk::Progress& prog
 }
 
 // Here rather than with the file systems: what links them alone links no walk.
-BundleWalk::Outcome FileSystem::walkForBundles(BundleWalk::Progress& progress) const
+// A file system that walks itself is judged on this thread: what it reads
+// through (The Sleuth Kit) serves one thread at a time.
+BundleWalk::Outcome FileSystem::walkForBundles(BundleWalk::Progress& progress,
+                                               const BundleWalk::Judge& judge) const
 {
     if (std::optional<BundleWalk::Outcome> own = walkOwnBundles(progress)) {
+        if (judge) {
+            std::erase_if(own->bundles, [&](const std::string& bundle) { return !judge(bundle); });
+        }
         return std::move(*own);
     }
     const UniqueFd root(openWalkRoot());
-    return root ? VolumeBundleWalk::run(root.get(), progress) : BundleWalk::Outcome{};
+    return root ? VolumeBundleWalk::run(root.get(), progress, 0, judge) : BundleWalk::Outcome{};
 }
 
 } // namespace platform

@@ -29,8 +29,7 @@ std::vector<std::string> registryApplications()
 
 } // namespace
 
-HXAllApplications::Outcome HXAllApplications::scan(const std::vector<std::string>& registryInfected,
-                                                   platform::BundleWalk::Progress& progress)
+HXAllApplications::Outcome HXAllApplications::scan(platform::BundleWalk::Progress& progress)
 {
     const FileSystem& fileSystem = Service<FileSystem>::current();
     const std::vector<std::string> registry = registryApplications();
@@ -42,15 +41,21 @@ HXAllApplications::Outcome HXAllApplications::scan(const std::vector<std::string
         ++progress.bundlesTested;
         return infected;
     };
-    const platform::BundleWalk::Outcome walk =
+    platform::BundleWalk::Outcome walk =
         fileSystem.walkForBundles(progress, infectedOutsideRegistry);
     Outcome outcome;
-    outcome.infected = registryInfected;
-    outcome.infected.insert(outcome.infected.end(), walk.bundles.begin(), walk.bundles.end());
+    outcome.infected = std::move(walk.bundles);
     outcome.foldersUnreadable = walk.foldersUnreadable;
     outcome.foldersTooDeep = walk.foldersTooDeep;
-    std::sort(outcome.infected.begin(), outcome.infected.end());
-    outcome.infected.erase(std::unique(outcome.infected.begin(), outcome.infected.end()),
-                           outcome.infected.end());
     return outcome;
+}
+
+std::vector<std::string> HXAllApplications::joined(std::vector<std::string> registryInfected,
+                                                   const Outcome& outcome)
+{
+    std::vector<std::string> infected = std::move(registryInfected);
+    infected.insert(infected.end(), outcome.infected.begin(), outcome.infected.end());
+    std::sort(infected.begin(), infected.end());
+    infected.erase(std::unique(infected.begin(), infected.end()), infected.end());
+    return infected;
 }

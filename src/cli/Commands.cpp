@@ -21,6 +21,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -193,31 +194,66 @@ std::optional<std::string> absoluteVolume(const std::string& root)
     return std::string(resolved);
 }
 
-// The apps of the scan, and every other infected bundle of the volume, which
-// the notices name as "--root DIR" or "--image IMAGE: VOLUME".
-void testEveryApplication(ScanResult& result, const std::string& volume, const Streams& streams)
-{
-    const ScanResult::Paths* registry = result.find(ScanCategory::apps);
-    platform::BundleWalk::Progress progress;
-    HXAllApplications::Outcome outcome;
+// Every infected bundle of the volume that the scan's own stage, which tests
+// the registry's applications, leaves: the walk and its tests, with their
+// progress shown. The notices name the volume as "--root DIR" or
+// "--image IMAGE: VOLUME".
+class EveryOtherApplication {
+public:
+    EveryOtherApplication(const std::string& volume, const Streams& streams)
+        : volume_(volume)
+        , streams_(streams)
     {
-        const ProgressLine progressLine(progress, streams.progressFd);
-        outcome = HXAllApplications::scan(registry ? *registry : ScanResult::Paths(), progress);
     }
-    result.set(ScanCategory::apps, std::move(outcome.infected));
-    if (const std::string notice =
-            ScanReport::walkNotice(outcome.foldersUnreadable, outcome.foldersTooDeep);
-        !notice.empty()) {
-        streams.err << "wirelurker-cli: " << volume << ": " << notice << '\n';
-    }
-}
 
+    void test()
+    {
+        const ProgressLine progressLine(progress_, streams_.progressFd);
+        outcome_ = HXAllApplications::scan(progress_);
+    }
+
+    // The scan's result with these added to its apps.
+    void addTo(ScanResult& result) const
+    {
+        const ScanResult::Paths* registry = result.find(ScanCategory::apps);
+        result.set(ScanCategory::apps,
+                   HXAllApplications::joined(registry ? *registry : ScanResult::Paths(), outcome_));
+        if (const std::string notice =
+                ScanReport::walkNotice(outcome_.foldersUnreadable, outcome_.foldersTooDeep);
+            !notice.empty()) {
+            streams_.err << "wirelurker-cli: " << volume_ << ": " << notice << '\n';
+        }
+    }
+
+private:
+    const std::string& volume_;
+    const Streams& streams_;
+    platform::BundleWalk::Progress progress_;
+    HXAllApplications::Outcome outcome_;
+};
+
+// On a volume the walk runs beside the scan's own stages, which test the
+// registry's applications meanwhile. An image answers one question at a time
+// and tells its problems in the order it met them: there one follows the
+// other, so that the same image is always told of the same way.
 ScanResult scanned(const CommandLine& commandLine, const std::string* volume,
                    const Streams& streams)
 {
-    ScanResult result = HXWireLurkerScan::scanWithHandler(nullptr);
+    ScanResult result;
     if (volume && commandLine.allApps) {
-        testEveryApplication(result, *volume, streams);
+        EveryOtherApplication everyOther(*volume, streams);
+        if (commandLine.image.empty()) {
+            std::future<void> tested =
+                std::async(std::launch::async, [&everyOther] { everyOther.test(); });
+            result = HXWireLurkerScan::scanWithHandler(nullptr);
+            tested.get();
+        } else {
+            result = HXWireLurkerScan::scanWithHandler(nullptr);
+            everyOther.test();
+        }
+        everyOther.addTo(result);
+    } else {
+        result = HXWireLurkerScan::scanWithHandler(nullptr);
     }
     if (commandLine.traces) {
         result.set(ScanCategory::traces, HXWireLurkerTraces::scan());

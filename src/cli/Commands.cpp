@@ -194,43 +194,29 @@ std::optional<std::string> absoluteVolume(const std::string& root)
     return std::string(resolved);
 }
 
-// Every infected bundle of the volume that the scan's own stage, which tests
-// the registry's applications, leaves: the walk and its tests, with their
-// progress shown. The notices name the volume as "--root DIR" or
-// "--image IMAGE: VOLUME".
-class EveryOtherApplication {
-public:
-    EveryOtherApplication(const std::string& volume, const Streams& streams)
-        : volume_(volume)
-        , streams_(streams)
-    {
-    }
+// Every infected bundle of the volume outside the registry's applications,
+// which the scan's own stage tests: the walk and its tests, their progress shown.
+HXAllApplications::Outcome everyOtherApplication(const Streams& streams)
+{
+    platform::BundleWalk::Progress progress;
+    const ProgressLine progressLine(progress, streams.progressFd);
+    return HXAllApplications::scan(progress);
+}
 
-    void test()
-    {
-        const ProgressLine progressLine(progress_, streams_.progressFd);
-        outcome_ = HXAllApplications::scan(progress_);
+// The scan's apps joined by those, and what the walk left, which the notice
+// names the volume for as "--root DIR" or "--image IMAGE: VOLUME".
+void addEveryOtherApplication(ScanResult& result, const HXAllApplications::Outcome& outcome,
+                              const std::string& volume, const Streams& streams)
+{
+    const ScanResult::Paths* registry = result.find(ScanCategory::apps);
+    result.set(ScanCategory::apps,
+               HXAllApplications::joined(registry ? *registry : ScanResult::Paths(), outcome));
+    if (const std::string notice =
+            ScanReport::walkNotice(outcome.foldersUnreadable, outcome.foldersTooDeep);
+        !notice.empty()) {
+        streams.err << "wirelurker-cli: " << volume << ": " << notice << '\n';
     }
-
-    // The scan's result with these added to its apps.
-    void addTo(ScanResult& result) const
-    {
-        const ScanResult::Paths* registry = result.find(ScanCategory::apps);
-        result.set(ScanCategory::apps,
-                   HXAllApplications::joined(registry ? *registry : ScanResult::Paths(), outcome_));
-        if (const std::string notice =
-                ScanReport::walkNotice(outcome_.foldersUnreadable, outcome_.foldersTooDeep);
-            !notice.empty()) {
-            streams_.err << "wirelurker-cli: " << volume_ << ": " << notice << '\n';
-        }
-    }
-
-private:
-    const std::string& volume_;
-    const Streams& streams_;
-    platform::BundleWalk::Progress progress_;
-    HXAllApplications::Outcome outcome_;
-};
+}
 
 // On a volume the walk runs beside the scan's own stages, which test the
 // registry's applications meanwhile. An image answers one question at a time
@@ -241,17 +227,17 @@ ScanResult scanned(const CommandLine& commandLine, const std::string* volume,
 {
     ScanResult result;
     if (volume && commandLine.allApps) {
-        EveryOtherApplication everyOther(*volume, streams);
+        HXAllApplications::Outcome everyOther;
         if (commandLine.image.empty()) {
-            std::future<void> tested =
-                std::async(std::launch::async, [&everyOther] { everyOther.test(); });
+            std::future<HXAllApplications::Outcome> walked = std::async(
+                std::launch::async, [&streams] { return everyOtherApplication(streams); });
             result = HXWireLurkerScan::scanWithHandler(nullptr);
-            tested.get();
+            everyOther = walked.get();
         } else {
             result = HXWireLurkerScan::scanWithHandler(nullptr);
-            everyOther.test();
+            everyOther = everyOtherApplication(streams);
         }
-        everyOther.addTo(result);
+        addEveryOtherApplication(result, everyOther, *volume, streams);
     } else {
         result = HXWireLurkerScan::scanWithHandler(nullptr);
     }

@@ -29,25 +29,33 @@ std::vector<std::string> registryApplications()
 
 } // namespace
 
-HXAllApplications::Outcome HXAllApplications::scan(const std::vector<std::string>& registryInfected,
-                                                   platform::BundleWalk::Progress& progress)
+HXAllApplications::Outcome HXAllApplications::scan(platform::BundleWalk::Progress& progress)
 {
-    const platform::BundleWalk::Outcome walk =
-        Service<FileSystem>::current().walkForBundles(progress);
+    const FileSystem& fileSystem = Service<FileSystem>::current();
     const std::vector<std::string> registry = registryApplications();
+    // Called on the walk's threads at once: it reads nothing but what it is
+    // given, and the file systems keep what they remember per thread.
+    const platform::BundleWalk::Judge infectedOutsideRegistry = [&](const std::string& bundle) {
+        const bool infected = !std::binary_search(registry.begin(), registry.end(), bundle) &&
+                              HXWireLurkerScan::isInfected(fileSystem, bundle);
+        ++progress.bundlesTested;
+        return infected;
+    };
+    platform::BundleWalk::Outcome walk =
+        fileSystem.walkForBundles(progress, infectedOutsideRegistry);
     Outcome outcome;
-    outcome.infected = registryInfected;
+    outcome.infected = std::move(walk.bundles);
     outcome.foldersUnreadable = walk.foldersUnreadable;
     outcome.foldersTooDeep = walk.foldersTooDeep;
-    for (const std::string& bundle : walk.bundles) {
-        if (!std::binary_search(registry.begin(), registry.end(), bundle) &&
-            HXWireLurkerScan::isInfected(bundle)) {
-            outcome.infected.push_back(bundle);
-        }
-        ++progress.bundlesTested;
-    }
-    std::sort(outcome.infected.begin(), outcome.infected.end());
-    outcome.infected.erase(std::unique(outcome.infected.begin(), outcome.infected.end()),
-                           outcome.infected.end());
     return outcome;
+}
+
+std::vector<std::string> HXAllApplications::joined(std::vector<std::string> registryInfected,
+                                                   const Outcome& outcome)
+{
+    std::vector<std::string> infected = std::move(registryInfected);
+    infected.insert(infected.end(), outcome.infected.begin(), outcome.infected.end());
+    std::sort(infected.begin(), infected.end());
+    infected.erase(std::unique(infected.begin(), infected.end()), infected.end());
+    return infected;
 }

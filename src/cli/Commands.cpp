@@ -21,6 +21,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -193,18 +194,23 @@ std::optional<std::string> absoluteVolume(const std::string& root)
     return std::string(resolved);
 }
 
-// The apps of the scan, and every other infected bundle of the volume, which
-// the notices name as "--root DIR" or "--image IMAGE: VOLUME".
-void testEveryApplication(ScanResult& result, const std::string& volume, const Streams& streams)
+// Every infected bundle of the volume outside the registry's applications,
+// which the scan's own stage tests: the walk and its tests, their progress shown.
+HXAllApplications::Outcome everyOtherApplication(const Streams& streams)
+{
+    platform::BundleWalk::Progress progress;
+    const ProgressLine progressLine(progress, streams.progressFd);
+    return HXAllApplications::scan(progress);
+}
+
+// The scan's apps joined by those, and what the walk left, which the notice
+// names the volume for as "--root DIR" or "--image IMAGE: VOLUME".
+void addEveryOtherApplication(ScanResult& result, const HXAllApplications::Outcome& outcome,
+                              const std::string& volume, const Streams& streams)
 {
     const ScanResult::Paths* registry = result.find(ScanCategory::apps);
-    platform::BundleWalk::Progress progress;
-    HXAllApplications::Outcome outcome;
-    {
-        const ProgressLine progressLine(progress, streams.progressFd);
-        outcome = HXAllApplications::scan(registry ? *registry : ScanResult::Paths(), progress);
-    }
-    result.set(ScanCategory::apps, std::move(outcome.infected));
+    result.set(ScanCategory::apps,
+               HXAllApplications::joined(registry ? *registry : ScanResult::Paths(), outcome));
     if (const std::string notice =
             ScanReport::walkNotice(outcome.foldersUnreadable, outcome.foldersTooDeep);
         !notice.empty()) {
@@ -212,12 +218,28 @@ void testEveryApplication(ScanResult& result, const std::string& volume, const S
     }
 }
 
+// On a volume the walk runs beside the scan's own stages, which test the
+// registry's applications meanwhile. An image answers one question at a time
+// and tells its problems in the order it met them: there one follows the
+// other, so that the same image is always told of the same way.
 ScanResult scanned(const CommandLine& commandLine, const std::string* volume,
                    const Streams& streams)
 {
-    ScanResult result = HXWireLurkerScan::scanWithHandler(nullptr);
+    ScanResult result;
     if (volume && commandLine.allApps) {
-        testEveryApplication(result, *volume, streams);
+        HXAllApplications::Outcome everyOther;
+        if (commandLine.image.empty()) {
+            std::future<HXAllApplications::Outcome> walked = std::async(
+                std::launch::async, [&streams] { return everyOtherApplication(streams); });
+            result = HXWireLurkerScan::scanWithHandler(nullptr);
+            everyOther = walked.get();
+        } else {
+            result = HXWireLurkerScan::scanWithHandler(nullptr);
+            everyOther = everyOtherApplication(streams);
+        }
+        addEveryOtherApplication(result, everyOther, *volume, streams);
+    } else {
+        result = HXWireLurkerScan::scanWithHandler(nullptr);
     }
     if (commandLine.traces) {
         result.set(ScanCategory::traces, HXWireLurkerTraces::scan());

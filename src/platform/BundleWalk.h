@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,15 @@ struct BundleWalk {
         std::atomic<std::uint64_t> bundlesTested{0};
     };
 
+    // Decides on a bundle as the walk finds it, on the thread that found it,
+    // so on several threads at once: the outcome keeps the bundles it holds
+    // true of, and nothing of the others.
+    using Judge = std::function<bool(const std::string& bundle)>;
+
     struct Outcome {
-        std::vector<std::string> bundles; // the Mac's paths, sorted, each once
+        // The Mac's paths, sorted, each once: every bundle, or with a judge
+        // those it kept.
+        std::vector<std::string> bundles;
         std::uint64_t foldersWalked = 0;
         // Folders the walk could not list (no permission, an I/O error): what
         // they hold was not looked at.

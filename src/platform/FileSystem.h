@@ -99,9 +99,12 @@ public:
     virtual bool userCouldAlter(const std::string& path) const = 0;
     // Every application bundle of the file system, from its root down, found
     // the way BundleWalk says: no link followed, no other mount entered.
-    // Defined with the walk, apart from the file systems, so that what
-    // links the file systems alone (the helper) carries no walk.
-    BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress) const;
+    // A judge, when given, decides on each as it is found: on the walk's
+    // threads for a walk from openWalkRoot(), on this one for a file system
+    // that walks itself. Defined with the walk, apart from the file systems,
+    // so that what links the file systems alone (the helper) carries no walk.
+    BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress,
+                                       const BundleWalk::Judge& judge = {}) const;
 
     // While a scope is open on a thread, the file system may answer a question
     // it was asked before in that scope (is something there, is it a folder)

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // The walk of a whole Mac volume for its application bundles.
 
+#include "WireLurkerScan/HXWireLurkerScan.h"
 #include "platform/FileSystem.h"
 #include "platform/linux/UniqueFd.h"
 #include "platform/linux/VolumeBundleWalk.h"
+#include "support/InfectedBundle.h"
 #include "support/PrivateMounts.h"
 #include "support/TempTree.h"
 #include "support/Unprivileged.h"
@@ -15,9 +17,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 
 using platform::BundleWalk;
@@ -46,11 +53,16 @@ BundleWalk::Outcome walk(const TempTree& mac)
     return outcome;
 }
 
-BundleWalk::Outcome walkOn(const TempTree& mac, unsigned threads)
+using LinkCounts = VolumeBundleWalk::LinkCounts;
+constexpr LinkCounts bothWaysOfCounting[] = {LinkCounts::Trusted, LinkCounts::Ignored};
+
+BundleWalk::Outcome walkOn(const TempTree& mac, unsigned threads,
+                           LinkCounts linkCounts = LinkCounts::Trusted,
+                           const BundleWalk::Judge& judge = {})
 {
     const UniqueFd root(::open(mac.root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     BundleWalk::Progress progress;
-    return VolumeBundleWalk::run(root.get(), progress, threads);
+    return VolumeBundleWalk::run(root.get(), progress, threads, judge, linkCounts);
 }
 
 void makeBundle(const TempTree& mac, const std::string& bundle)
@@ -72,6 +84,7 @@ TEST(BundleWalk, FindsEveryBundleOnTheVolumeOnceAndNothingThatIsNone)
     makeBundle(mac, "/Users/x/Volumes/Kept.app"); // only the top /Volumes is other disks
     makeBundle(mac, "/Users/x/Odd\n\t\xff name.app");
     makeBundle(mac, "/.app");
+    mac.makeDirectory("/Users/x/Desktop/Empty.app/Contents"); // a Contents without subfolders
     makeBundle(mac, "/Volumes/Backup/Other.app");
     makeBundle(outside, "/Outside.app");
     mac.makeDirectory("/Users/x/Desktop/NoContents.app");
@@ -91,10 +104,14 @@ TEST(BundleWalk, FindsEveryBundleOnTheVolumeOnceAndNothingThatIsNone)
                             "LoginItems/Launcher.app",
                             "/Applications/Tool.app",
                             "/Applications/Tool.app/Contents/Helpers/Agent.app",
-                            "/Users/x/Desktop/folder/Game.app", "/Users/x/Downloads/Pirated.app",
-                            "/Users/x/Odd\n\t\xff name.app", "/Users/x/Volumes/Kept.app"));
+                            "/Users/x/Desktop/Empty.app", "/Users/x/Desktop/folder/Game.app",
+                            "/Users/x/Downloads/Pirated.app", "/Users/x/Odd\n\t\xff name.app",
+                            "/Users/x/Volumes/Kept.app"));
     EXPECT_EQ(outcome.foldersUnreadable, 0u);
     EXPECT_EQ(outcome.foldersTooDeep, 0u);
+    const BundleWalk::Outcome readToTheEnd = walkOn(mac, 4, LinkCounts::Ignored);
+    EXPECT_EQ(readToTheEnd.bundles, outcome.bundles);
+    EXPECT_EQ(readToTheEnd.foldersWalked, outcome.foldersWalked);
 }
 
 // Another file system mounted on the volume, a bind mount of a part of it
@@ -183,28 +200,43 @@ TEST(BundleWalk, ReadsAFolderOfManyEntriesToItsEnd)
         }
     }
     std::sort(expected.begin(), expected.end());
-    for (const unsigned threads : {1u, 4u}) {
-        const BundleWalk::Outcome outcome = walkOn(mac, threads);
-        EXPECT_THAT(outcome.bundles, ElementsAreArray(expected)) << threads << " threads";
-        EXPECT_EQ(outcome.foldersWalked, 1200u + expected.size() + 2) << threads << " threads";
+    for (const LinkCounts linkCounts : bothWaysOfCounting) {
+        for (const unsigned threads : {1u, 4u}) {
+            const BundleWalk::Outcome outcome = walkOn(mac, threads, linkCounts);
+            EXPECT_THAT(outcome.bundles, ElementsAreArray(expected)) << threads << " threads";
+            EXPECT_EQ(outcome.foldersWalked, 1200u + expected.size() + 2)
+                << threads << " threads";
+        }
     }
 }
 
+// A bundle, or its Contents, the user may pass through but not list is
+// still one; what lies in a folder he may not enter is not looked at.
 TEST(BundleWalk, CountsTheFoldersItMayNotRead)
 {
     TempTree mac;
     makeBundle(mac, "/Users/x/Private/Game.app");
     makeBundle(mac, "/Applications/Safari.app");
+    makeBundle(mac, "/Applications/Sealed.app");
+    makeBundle(mac, "/Applications/Locked.app");
     mac.chmod("/Users/x/Private", 0);
+    mac.chmod("/Applications/Sealed.app", 0111);
+    mac.chmod("/Applications/Locked.app/Contents", 0111);
     mac.chmod("/", 0755);
     const std::string root = mac.root();
-    EXPECT_TRUE(asUnprivilegedUser([&] {
-        const UniqueFd fd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        BundleWalk::Progress progress;
-        const BundleWalk::Outcome outcome = VolumeBundleWalk::run(fd.get(), progress);
-        return outcome.bundles == std::vector<std::string>{"/Applications/Safari.app"} &&
-               outcome.foldersUnreadable == 1;
-    }));
+    for (const LinkCounts linkCounts : bothWaysOfCounting) {
+        EXPECT_TRUE(asUnprivilegedUser([&] {
+            const UniqueFd fd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            BundleWalk::Progress progress;
+            const BundleWalk::Outcome outcome =
+                VolumeBundleWalk::run(fd.get(), progress, 0, {}, linkCounts);
+            return outcome.bundles ==
+                       std::vector<std::string>{"/Applications/Locked.app",
+                                                "/Applications/Safari.app",
+                                                "/Applications/Sealed.app"} &&
+                   outcome.foldersUnreadable == 3;
+        }));
+    }
 }
 
 // A folder swapped for a link and back, again and again while the volume is
@@ -238,4 +270,98 @@ TEST(BundleWalk, ATreeThatChangesUnderTheWalkFollowsNoLink)
     EXPECT_THAT(seen, testing::Each(testing::AnyOf("/Users/x/swap/Inside.app",
                                                    "/Users/x/link/Inside.app", "/Other/Inside.app",
                                                    "/Other/Inside.app/Contents/Linked.app")));
+}
+
+namespace {
+
+// A volume of many bundles, some infected, and the infected ones' paths.
+struct Shape {
+    const char* name;
+    std::function<void(const TempTree&, std::vector<std::string>& infected)> plant;
+};
+
+void plantEvery(const TempTree& mac, const std::string& bundle, int index,
+                std::vector<std::string>& infected)
+{
+    if (index % 5 == 0) {
+        InfectedBundle::plant(mac, bundle);
+        infected.push_back(bundle);
+    } else {
+        InfectedBundle::plantClean(mac, bundle);
+    }
+}
+
+const Shape shapes[] = {
+    // One folder whose listing takes several reads, held open between them.
+    {"one folder of many",
+     [](const TempTree& mac, std::vector<std::string>& infected) {
+         const std::string longName(180, 'a');
+         for (int i = 0; i < 400; ++i) {
+             plantEvery(mac, "/Applications/" + longName + std::to_string(i) + ".app", i,
+                        infected);
+         }
+     }},
+    // Helpers in helpers: a bundle is found inside another's Contents.
+    {"bundles nested in bundles",
+     [](const TempTree& mac, std::vector<std::string>& infected) {
+         for (int i = 0; i < 40; ++i) {
+             std::string bundle = "/Applications/Suite " + std::to_string(i) + ".app";
+             for (int level = 0; level < 4; ++level) {
+                 plantEvery(mac, bundle, i + level, infected);
+                 bundle += "/Contents/Library/LoginItems/Level " + std::to_string(level) + ".app";
+             }
+         }
+     }},
+    // Homes, downloads and deep folders, among folders without subfolders.
+    {"spread over the volume",
+     [](const TempTree& mac, std::vector<std::string>& infected) {
+         for (int i = 0; i < 160; ++i) {
+             const std::string home = "/Users/u" + std::to_string(i % 9);
+             std::string folder = home + "/Downloads";
+             for (int depth = 0; depth < i % 6; ++depth) {
+                 folder += "/d" + std::to_string(depth);
+                 mac.makeDirectory(folder + "/empty " + std::to_string(i));
+             }
+             plantEvery(mac, folder + "/App " + std::to_string(i) + ".app", i, infected);
+         }
+     }},
+};
+
+} // namespace
+
+// The judged walk on many threads reports what one thread judging in turn
+// does: every infected bundle once, sorted, each bundle judged once.
+TEST(BundleWalk, JudgedOnManyThreadsAsOnOne)
+{
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        TempTree mac;
+        std::vector<std::string> infected;
+        shape.plant(mac, infected);
+        std::sort(infected.begin(), infected.end());
+        std::string whyNot;
+        const auto volume = FileSystem::volumeAt(mac.root(), whyNot);
+        ASSERT_TRUE(volume) << whyNot;
+        const std::vector<std::string> every = walkOn(mac, 1).bundles;
+        for (const LinkCounts linkCounts : bothWaysOfCounting) {
+            for (const unsigned threads : {1u, 8u}) {
+                std::mutex mutex;
+                std::map<std::string, int> judged;
+                const BundleWalk::Outcome outcome =
+                    walkOn(mac, threads, linkCounts, [&](const std::string& bundle) {
+                        const bool verdict = HXWireLurkerScan::isInfected(*volume, bundle);
+                        const std::lock_guard lock(mutex);
+                        ++judged[bundle];
+                        return verdict;
+                    });
+                EXPECT_EQ(outcome.bundles, infected) << threads << " threads";
+                std::vector<std::string> judgedOnce;
+                for (const auto& [bundle, times] : judged) {
+                    EXPECT_EQ(times, 1) << bundle;
+                    judgedOnce.push_back(bundle);
+                }
+                EXPECT_EQ(judgedOnce, every) << threads << " threads";
+            }
+        }
+    }
 }

@@ -9,9 +9,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +27,7 @@ namespace platform {
 namespace {
 
 constexpr std::string_view bundleSuffix = ".app";
-constexpr std::string_view contentsFolder = "/Contents";
+constexpr std::string_view contentsFolder = "Contents";
 // Where a Mac mounts its other disks, at the top of its own.
 constexpr std::string_view otherVolumesFolder = "Volumes";
 // A listing of a folder goes on after its subfolders once it took this many
@@ -44,13 +46,46 @@ struct Folder {
     std::string name; // empty for the root
     unsigned depth = 0;
     std::size_t pathLength = 1; // of its Mac path; "/" for the root
+    bool namedAsBundle = false; // "*.app"
+    // The Contents folder of one named as a bundle: opening it, as the walk
+    // does anyway, is what shows its parent to be a bundle.
+    bool completesBundle = false;
+    // How many folders it holds, where the file system keeps count.
+    std::optional<std::uint32_t> subfolders;
 };
 
 // A folder to read: the first time, or again where an earlier turn stopped.
 struct Pending {
     std::shared_ptr<const Folder> folder;
     UniqueFd listing; // open when a part of the folder has been read
+    std::uint64_t subfoldersSeen = 0;
 };
+
+// What a listing's entry is, as far as the walk cares.
+struct EntryKind {
+    bool folder = false;
+    std::optional<std::uint32_t> subfolders;
+};
+
+// The file systems whose folders count their subfolders in their link count
+// (2 and one for each, the ".." in it), as Unix's always have. Others keep 1
+// or anything else there (btrfs, a FUSE file system, an HFS+ driver), so
+// their counts are not looked at.
+bool countsSubfolders(int rootFd)
+{
+    struct statfs mounted {};
+    if (::fstatfs(rootFd, &mounted) != 0) {
+        return false;
+    }
+    switch (static_cast<unsigned long>(mounted.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2's and ext3's
+    case XFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
 
 std::string macPath(const Folder& folder)
 {
@@ -86,11 +121,14 @@ unsigned processorsAvailable()
 class Walker {
 public:
     Walker(int rootFd, SharedWorkList<Pending>& work, std::atomic<std::size_t>& openListings,
-           BundleWalk::Progress& progress)
+           BundleWalk::Progress& progress, const BundleWalk::Judge& judge,
+           bool subfoldersCounted)
         : rootFd_(rootFd)
         , work_(work)
         , openListings_(openListings)
         , progress_(progress)
+        , judge_(judge)
+        , subfoldersCounted_(subfoldersCounted)
         , buffer_(new char[VolumeBundleWalk::listingBufferSize])
     {
     }
@@ -125,10 +163,18 @@ private:
             return;
         }
         for (int piece = 0;; ++piece) {
+            // The rest of the folder holds nothing the walk wants: no read
+            // just to learn that it ends.
+            if (item.folder->subfolders && item.subfoldersSeen >= *item.folder->subfolders) {
+                if (wasOpen) {
+                    --openListings_;
+                }
+                return;
+            }
             // More may follow: after the subfolders found so far, if the
             // folder may be held open until then.
             if (piece == piecesAtOneGo && (wasOpen || mayHoldOpen())) {
-                rest_ = Pending{std::move(item.folder), std::move(fd)};
+                rest_ = Pending{std::move(item.folder), std::move(fd), item.subfoldersSeen};
                 return;
             }
             const long got = ::syscall(SYS_getdents64, fd.get(), buffer_.get(),
@@ -140,8 +186,9 @@ private:
                 }
                 return;
             }
-            take(item.folder, fd.get(),
-                 std::string_view(buffer_.get(), static_cast<std::size_t>(got)));
+            item.subfoldersSeen +=
+                take(item.folder, fd.get(),
+                     std::string_view(buffer_.get(), static_cast<std::size_t>(got)));
         }
     }
 
@@ -156,68 +203,147 @@ private:
         return false;
     }
 
+    void countWalked()
+    {
+        if (++walked_ % progressStep == 0) {
+            progress_.foldersWalked += progressStep;
+        }
+    }
+
     UniqueFd open(const Folder& folder)
     {
         const std::string path = folder.depth == 0 ? "." : macPath(folder).substr(1);
         UniqueFd fd = ConfinedLookup::open(rootFd_, path.c_str(), O_RDONLY | O_DIRECTORY, confined);
-        if (fd && ++walked_ % progressStep == 0) {
-            progress_.foldersWalked += progressStep;
+        if (!fd) {
+            const int error = errno;
+            if (error == EACCES && readingRefusedHidesBundle(folder, path)) {
+                found(folder.completesBundle ? *folder.parent : folder);
+            }
+            errno = error;
+            return fd;
+        }
+        countWalked();
+        if (folder.completesBundle) {
+            found(*folder.parent);
         }
         return fd;
     }
 
-    void take(const std::shared_ptr<const Folder>& folder, int fd, std::string_view listing)
+    // A folder the user may pass through but not list is still a bundle when
+    // its Contents can be reached: the Mac would open it as one.
+    bool readingRefusedHidesBundle(const Folder& folder, const std::string& path) const
     {
+        if (folder.completesBundle) {
+            return static_cast<bool>(
+                ConfinedLookup::open(rootFd_, path.c_str(), O_PATH | O_DIRECTORY, confined));
+        }
+        if (!folder.namedAsBundle) {
+            return false;
+        }
+        const UniqueFd bundle =
+            ConfinedLookup::open(rootFd_, path.c_str(), O_PATH | O_DIRECTORY, confined);
+        return bundle && holdsContents(bundle.get());
+    }
+
+    // A bundle is judged by the thread that found it, at once: nothing of the
+    // others but their verdicts is kept.
+    void found(const Folder& bundle)
+    {
+        std::string path = macPath(bundle);
+        ++progress_.bundlesFound;
+        if (!judge_ || judge_(path)) {
+            bundles_.push_back(std::move(path));
+        }
+    }
+
+    // Queues the subfolders of a piece of the folder's listing, and says how
+    // many folders the piece named.
+    std::uint64_t take(const std::shared_ptr<const Folder>& folder, int fd,
+                       std::string_view listing)
+    {
+        std::uint64_t folders = 0;
         DirectoryRecords records(listing);
         while (const auto entry = records.next()) {
             const std::string_view name = entry->name;
             if (name.empty() || name == "." || name == ".." ||
-                name.find('/') != std::string_view::npos || !isFolder(fd, *entry) ||
-                (folder->depth == 0 && name == otherVolumesFolder)) {
+                name.find('/') != std::string_view::npos) {
+                continue;
+            }
+            const EntryKind kind = kindOf(fd, *entry);
+            if (!kind.folder) {
+                continue;
+            }
+            ++folders;
+            if (folder->depth == 0 && name == otherVolumesFolder) {
                 continue;
             }
             const std::size_t pathLength =
                 folder->pathLength + (folder->depth == 0 ? 0 : 1) + name.size();
+            const bool completesBundle = folder->namedAsBundle && name == contentsFolder;
             if (folder->depth + 1 > BundleWalk::maximumDepth ||
                 pathLength > BundleWalk::maximumPathLength) {
                 ++tooDeep_;
+                // The walk leaves this Contents unopened: asked for here.
+                if (completesBundle && holdsContents(fd)) {
+                    found(*folder);
+                }
                 continue;
             }
-            auto child = std::make_shared<Folder>(
-                Folder{folder, std::string(name), folder->depth + 1, pathLength});
-            if (name.ends_with(bundleSuffix) && holdsContents(fd, child->name)) {
-                bundles_.push_back(macPath(*child));
-                ++progress_.bundlesFound;
+            // A folder without subfolders holds no bundle and is none: it is
+            // walked once its count is known. A Contents is opened all the
+            // same, since that open is what finds its bundle.
+            if (kind.subfolders == 0u && !completesBundle) {
+                countWalked();
+                continue;
             }
-            found_.push_back(Pending{std::move(child), {}});
+            found_.push_back(Pending{
+                std::make_shared<Folder>(Folder{folder, std::string(name), folder->depth + 1,
+                                                pathLength, name.ends_with(bundleSuffix),
+                                                completesBundle, kind.subfolders}),
+                {}});
         }
+        return folders;
     }
 
     // The type a listing gives is what the folder held when it was read; the
     // open that follows is what keeps the walk from a link or another mount.
-    static bool isFolder(int fd, const DirectoryRecords::Entry& entry)
+    // A folder's own count of subfolders is asked for where the file system
+    // keeps one; on one name, beside the folder open at fd, never following
+    // a link, it reaches nothing the walk could not.
+    EntryKind kindOf(int fd, const DirectoryRecords::Entry& entry) const
     {
-        if (entry.type != DT_UNKNOWN) {
-            return entry.type == DT_DIR;
+        if (entry.type != DT_UNKNOWN && (entry.type != DT_DIR || !subfoldersCounted_)) {
+            return {entry.type == DT_DIR, std::nullopt};
         }
-        const std::string name(entry.name);
+        // The name ends in its NUL inside the listing (DirectoryRecords).
         struct statx status {};
-        return ::statx(fd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE,
-                       &status) == 0 &&
-               S_ISDIR(status.stx_mode);
+        if (::statx(fd, entry.name.data(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                    STATX_TYPE | STATX_NLINK, &status) != 0) {
+            // Gone, or out of reach: the open that follows tells.
+            return {entry.type == DT_DIR, std::nullopt};
+        }
+        if (!S_ISDIR(status.stx_mode)) {
+            return {false, std::nullopt};
+        }
+        if (!subfoldersCounted_ || !(status.stx_mask & STATX_NLINK) || status.stx_nlink < 2) {
+            return {true, std::nullopt};
+        }
+        return {true, status.stx_nlink - 2};
     }
 
-    static bool holdsContents(int fd, const std::string& name)
+    // Whether the folder open at fd holds a Contents folder the walk could enter.
+    static bool holdsContents(int fd)
     {
-        const std::string contents = name + std::string(contentsFolder);
         return static_cast<bool>(
-            ConfinedLookup::open(fd, contents.c_str(), O_PATH | O_DIRECTORY, confined));
+            ConfinedLookup::open(fd, contentsFolder.data(), O_PATH | O_DIRECTORY, confined));
     }
 
     int rootFd_;
     SharedWorkList<Pending>& work_;
     std::atomic<std::size_t>& openListings_;
     BundleWalk::Progress& progress_;
+    const BundleWalk::Judge& judge_;
+    const bool subfoldersCounted_;
     std::unique_ptr<char[]> buffer_;
     std::optional<Pending> rest_;
     std::vector<Pending> found_;
@@ -230,8 +356,10 @@ private:
 } // namespace
 
 BundleWalk::Outcome VolumeBundleWalk::run(int rootFd, BundleWalk::Progress& progress,
-                                          unsigned threads)
+                                          unsigned threads, const BundleWalk::Judge& judge,
+                                          LinkCounts linkCounts)
 {
+    const bool subfoldersCounted = linkCounts == LinkCounts::Trusted && countsSubfolders(rootFd);
     if (threads == 0) {
         threads = std::min(processorsAvailable(), maximumThreads);
     }
@@ -241,7 +369,8 @@ BundleWalk::Outcome VolumeBundleWalk::run(int rootFd, BundleWalk::Progress& prog
     std::atomic<std::size_t> openListings{0};
     std::vector<std::unique_ptr<Walker>> walkers;
     for (unsigned i = 0; i < threads; ++i) {
-        walkers.push_back(std::make_unique<Walker>(rootFd, work, openListings, progress));
+        walkers.push_back(std::make_unique<Walker>(rootFd, work, openListings, progress, judge,
+                                                   subfoldersCounted));
     }
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < threads; ++i) {
@@ -262,13 +391,19 @@ BundleWalk::Outcome VolumeBundleWalk::run(int rootFd, BundleWalk::Progress& prog
 }
 
 // Here rather than with the file systems: what links them alone links no walk.
-BundleWalk::Outcome FileSystem::walkForBundles(BundleWalk::Progress& progress) const
+// A file system that walks itself is judged on this thread: what it reads
+// through (The Sleuth Kit) serves one thread at a time.
+BundleWalk::Outcome FileSystem::walkForBundles(BundleWalk::Progress& progress,
+                                               const BundleWalk::Judge& judge) const
 {
     if (std::optional<BundleWalk::Outcome> own = walkOwnBundles(progress)) {
+        if (judge) {
+            std::erase_if(own->bundles, [&](const std::string& bundle) { return !judge(bundle); });
+        }
         return std::move(*own);
     }
     const UniqueFd root(openWalkRoot());
-    return root ? VolumeBundleWalk::run(root.get(), progress) : BundleWalk::Outcome{};
+    return root ? VolumeBundleWalk::run(root.get(), progress, 0, judge) : BundleWalk::Outcome{};
 }
 
 } // namespace platform

@@ -18,6 +18,9 @@ namespace platform {
 // a piece at a time, and the subfolders of each piece are walked before the
 // next piece is read, the folder held open meanwhile (at most
 // openListingLimit so; past them a folder is listed to its end at once).
+// A folder named like a bundle is known to be one when the walk opens its
+// Contents, as it would anyway: that costs no lookup of its own. A judge
+// runs on the thread that found the bundle, before that thread reads on.
 class VolumeBundleWalk {
 public:
     static constexpr std::size_t listingBufferSize = 64 * 1024;
@@ -26,9 +29,16 @@ public:
 
     // Walks the volume whose root folder rootFd is open on (an O_PATH
     // descriptor will do) on this many threads; 0 takes one for each
-    // processor this process may run on, up to maximumThreads.
+    // processor this process may run on, up to maximumThreads. The judge,
+    // when given, is called on all of them at once.
+    // Where the volume's file system counts each folder's subfolders in its
+    // link count (ext4, XFS, tmpfs), a folder is read only as far as its
+    // last subfolder, and one without any is not opened (unless a bundle's
+    // Contents): Ignored reads every folder to its end, on any file system.
+    enum class LinkCounts { Trusted, Ignored };
     static BundleWalk::Outcome run(int rootFd, BundleWalk::Progress& progress,
-                                   unsigned threads = 0);
+                                   unsigned threads = 0, const BundleWalk::Judge& judge = {},
+                                   LinkCounts linkCounts = LinkCounts::Trusted);
 };
 
 } // namespace platform

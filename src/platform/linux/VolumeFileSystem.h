@@ -4,7 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/linux/UniqueFd.h"
 
-#include <deque>
+#include <optional>
 
 namespace platform {
 
@@ -64,7 +64,7 @@ private:
     std::optional<Found> found(const std::string& path, bool directory) const;
     std::optional<std::string> finderInfoAttribute(const std::string& path) const;
     const FolderNames* namesOf(const std::string& folder, LookupMemo* memo,
-                               std::deque<FolderNames>& listed) const;
+                               std::optional<FolderNames>& listed) const;
 
     UniqueFd root_;
     NameRule nameRule_;

@@ -50,6 +50,16 @@ const std::array<std::string_view, 4> HXWireLurkerScan::suspiciousPaths = {
 
 namespace {
 
+// The text with the suffix after it, allocated once.
+std::string withSuffix(std::string_view text, std::string_view suffix)
+{
+    std::string joined;
+    joined.reserve(text.size() + suffix.size());
+    joined += text;
+    joined += suffix;
+    return joined;
+}
+
 struct URLArrayDeleter {
     void operator()(platform::ApplicationURLArray* array) const { delete array; }
 };
@@ -145,7 +155,7 @@ bool HXWireLurkerScan::isInfected(const FileSystem& fileSystem, const std::strin
         return resources ? PathString::appendingPathComponent(*resources, name) : std::string();
     };
 
-    if (executable && bothHidden(fileSystem, *executable, *executable + "_")) {
+    if (executable && bothHidden(fileSystem, *executable, withSuffix(*executable, "_"))) {
         return true;
     }
     if (resources && bothHidden(fileSystem, inResources("start.sh"), inResources("FontMap1.cfg"))) {

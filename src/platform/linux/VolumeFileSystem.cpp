@@ -77,6 +77,19 @@ private:
     const void* owner_;
 };
 
+// The folder a path's last component is in, as
+// PathString::deletingLastPathComponent gives it, without a copy: asked for
+// every name a bundle's signs look up, and mostly answered by the scope.
+std::string_view folderHolding(std::string_view path)
+{
+    path = PathString::withoutTrailingSlashes(path);
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        return {};
+    }
+    return slash == 0 ? path.substr(0, 1) : PathString::withoutTrailingSlashes(path.substr(0, slash));
+}
+
 } // namespace
 
 // From the nearest folder the scope found, when one holds the path; else,
@@ -127,7 +140,7 @@ std::optional<std::string> VolumeFileSystem::spelledPath(const std::string& path
     const std::string name = PathString::lastPathComponent(path);
     std::optional<FolderNames> listed;
     if (memo && name != "/" && name != "." && name != "..") {
-        const std::string folder = PathString::deletingLastPathComponent(path);
+        const std::string_view folder = folderHolding(path);
         if (const FolderNames* names = namesOf(folder, memo, listed)) {
             const auto reached = [&](const std::string& candidate) {
                 return names->isPlainlyThere(candidate) ||
@@ -152,13 +165,13 @@ std::optional<std::string> VolumeFileSystem::spelledPath(const std::string& path
 // The names of the folder at the path: the scope's, when one is open (its
 // descriptor kept as the folder's, its names read into storage the memo
 // keeps from scope to scope), else read into listed.
-const FolderNames* VolumeFileSystem::namesOf(const std::string& folder, LookupMemo* memo,
+const FolderNames* VolumeFileSystem::namesOf(std::string_view folder, LookupMemo* memo,
                                              std::optional<FolderNames>& listed) const
 {
     if (const FolderNames* names = memo ? memo->names(folder) : nullptr) {
         return names;
     }
-    UniqueFd fd = lookUp(folder, O_RDONLY | O_DIRECTORY, memo);
+    UniqueFd fd = lookUp(std::string(folder), O_RDONLY | O_DIRECTORY, memo);
     if (!memo) {
         listed = fd ? FolderNames::read(fd.get()) : std::nullopt;
         return listed ? &*listed : nullptr;

@@ -5,6 +5,7 @@
 #include "platform/linux/UniqueFd.h"
 
 #include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -63,7 +64,7 @@ private:
     UniqueFd lookUp(const std::string& path, int flags, const LookupMemo* memo) const;
     std::optional<Found> found(const std::string& path, bool directory) const;
     std::optional<std::string> finderInfoAttribute(const std::string& path) const;
-    const FolderNames* namesOf(const std::string& folder, LookupMemo* memo,
+    const FolderNames* namesOf(std::string_view folder, LookupMemo* memo,
                                std::optional<FolderNames>& listed) const;
 
     UniqueFd root_;

@@ -312,9 +312,7 @@ TEST_F(FoundFolders, EachListingAnswersForItsOwnFolderOnly)
         {"/Applications/B.app/Contents/Resources/icon.ICNS",
          "/Applications/B.app/Contents/Resources/Icon.icns"},
     };
-    const auto spelled = [&](const char* path) {
-        return fs.spelledPath(path).value_or("(none)");
-    };
+    const auto spelled = [&](const char* path) { return fs.spelledPath(path).value_or("(none)"); };
     for (bool oneScope : {false, true}) {
         std::optional<FileSystem::LookupScope> scope;
         for (const auto& [path, found] : cases) {
@@ -322,7 +320,8 @@ TEST_F(FoundFolders, EachListingAnswersForItsOwnFolderOnly)
                 scope.reset();
                 scope.emplace(fs);
             }
-            EXPECT_EQ(spelled(path), found ? found : "(none)") << path << " in one scope: " << oneScope;
+            EXPECT_EQ(spelled(path), found ? found : "(none)")
+                << path << " in one scope: " << oneScope;
         }
     }
 }

@@ -87,7 +87,8 @@ std::string_view folderHolding(std::string_view path)
     if (slash == std::string_view::npos) {
         return {};
     }
-    return slash == 0 ? path.substr(0, 1) : PathString::withoutTrailingSlashes(path.substr(0, slash));
+    return slash == 0 ? path.substr(0, 1)
+                      : PathString::withoutTrailingSlashes(path.substr(0, slash));
 }
 
 } // namespace

@@ -61,31 +61,39 @@ ScanResult HXWireLurkerScan::scanWithHandler(const ProgressHandler& handler)
     return result;
 }
 
-std::optional<std::vector<std::string>> HXWireLurkerScan::appPaths()
+platform::CopyAllApplicationURLsFunction HXWireLurkerScan::registry()
 {
     static std::once_flag lookedUp;
     std::call_once(lookedUp, [] {
         HXCopyAllApplicationURLs = reinterpret_cast<platform::CopyAllApplicationURLsFunction>(
             dlsym(RTLD_DEFAULT, platform::copyAllApplicationURLsName));
     });
-    return appPathsFrom(HXCopyAllApplicationURLs);
+    return HXCopyAllApplicationURLs;
 }
 
+std::optional<std::vector<std::string>> HXWireLurkerScan::appPaths()
+{
+    return appPathsFrom(registry());
+}
+
+// Whether an application is there is asked in the scope of its test, which
+// then starts from the folder that answer found instead of looking it up again.
 std::vector<std::string> HXWireLurkerScan::scanApp()
 {
     std::vector<std::string> infected;
-    const auto applications = appPaths();
-    if (!applications) {
-        return infected;
-    }
     const FileSystem& fileSystem = Service<FileSystem>::current();
-    for (const std::string& listed : *applications) {
+    forEachRegistered(registry(), [&](std::string listed) {
+        const FileSystem::LookupScope oneApplication(fileSystem);
+        if (!fileVaild(listed)) {
+            return;
+        }
+        dropTrailingSlashes(listed);
         for (const std::string& applicationPath : fileSystem.expandTilde(listed)) {
             if (isInfected(applicationPath)) {
                 infected.push_back(applicationPath);
             }
         }
-    }
+    });
     return infected;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/LaunchServices.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,10 @@ public:
     static bool cleanFiles(const ScanResult* results);
 
 private:
+    static bool forEachRegistered(platform::CopyAllApplicationURLsFunction copyAllApplicationURLs,
+                                  const std::function<void(std::string path)>& each);
+    static void dropTrailingSlashes(std::string& path);
+    static platform::CopyAllApplicationURLsFunction registry();
     template <std::size_t N>
     static std::vector<std::string> existingPaths(const std::array<std::string_view, N>& list);
 };

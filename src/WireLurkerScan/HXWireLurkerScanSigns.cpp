@@ -11,6 +11,7 @@
 #include "platform/PathString.h"
 #include "platform/Service.h"
 
+#include <functional>
 #include <memory>
 
 using platform::FileSystem;
@@ -49,38 +50,62 @@ const std::array<std::string_view, 4> HXWireLurkerScan::suspiciousPaths = {
 
 namespace {
 
+// The text with the suffix after it, allocated once.
+std::string withSuffix(std::string_view text, std::string_view suffix)
+{
+    std::string joined;
+    joined.reserve(text.size() + suffix.size());
+    joined += text;
+    joined += suffix;
+    return joined;
+}
+
 struct URLArrayDeleter {
     void operator()(platform::ApplicationURLArray* array) const { delete array; }
 };
 
 } // namespace
 
-std::optional<std::vector<std::string>>
-HXWireLurkerScan::appPathsFrom(platform::CopyAllApplicationURLsFunction copyAllApplicationURLs)
+// Each registered path, decoded, in the registry's order; false when the
+// function is null or hands over no array.
+bool HXWireLurkerScan::forEachRegistered(
+    platform::CopyAllApplicationURLsFunction copyAllApplicationURLs,
+    const std::function<void(std::string path)>& each)
 {
     if (!copyAllApplicationURLs) {
-        return std::nullopt;
+        return false;
     }
     platform::ApplicationURLArray* handedOver = nullptr;
     copyAllApplicationURLs(&handedOver);
     const std::unique_ptr<platform::ApplicationURLArray, URLArrayDeleter> array(handedOver);
     if (!array) {
-        return std::nullopt;
+        return false;
     }
-    std::vector<std::string> paths;
     for (std::size_t index = 0; index < array->urls.size(); ++index) {
         const auto escaped = platform::copyPath(array->urls[index]);
-        std::string path =
-            escaped ? platform::replacingPercentEscapes(*escaped).value_or("") : std::string();
-        if (!fileVaild(path)) {
-            continue;
-        }
-        while (!path.empty() && path.back() == '/') {
-            path.pop_back();
-        }
-        paths.push_back(std::move(path));
+        each(escaped ? platform::replacingPercentEscapes(*escaped).value_or("") : std::string());
     }
-    return paths;
+    return true;
+}
+
+void HXWireLurkerScan::dropTrailingSlashes(std::string& path)
+{
+    while (!path.empty() && path.back() == '/') {
+        path.pop_back();
+    }
+}
+
+std::optional<std::vector<std::string>>
+HXWireLurkerScan::appPathsFrom(platform::CopyAllApplicationURLsFunction copyAllApplicationURLs)
+{
+    std::vector<std::string> paths;
+    const bool listed = forEachRegistered(copyAllApplicationURLs, [&](std::string path) {
+        if (fileVaild(path)) {
+            dropTrailingSlashes(path);
+            paths.push_back(std::move(path));
+        }
+    });
+    return listed ? std::optional(std::move(paths)) : std::nullopt;
 }
 
 bool HXWireLurkerScan::fileVaild(const std::string& path)
@@ -130,7 +155,7 @@ bool HXWireLurkerScan::isInfected(const FileSystem& fileSystem, const std::strin
         return resources ? PathString::appendingPathComponent(*resources, name) : std::string();
     };
 
-    if (executable && bothHidden(fileSystem, *executable, *executable + "_")) {
+    if (executable && bothHidden(fileSystem, *executable, withSuffix(*executable, "_"))) {
         return true;
     }
     if (resources && bothHidden(fileSystem, inResources("start.sh"), inResources("FontMap1.cfg"))) {

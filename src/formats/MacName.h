@@ -20,4 +20,10 @@ std::string key(std::string_view name);
 // which still takes canonically equivalent names for one: decomposed only.
 std::string caseSensitiveKey(std::string_view name);
 
+// The same keys, computed by ICU whatever the name. The two above key ASCII,
+// the Latin-1 letters and the CJK ideographs themselves, without loading
+// ICU, and must give what these give.
+std::string icuKey(std::string_view name);
+std::string icuCaseSensitiveKey(std::string_view name);
+
 } // namespace formats::MacName

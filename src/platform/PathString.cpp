@@ -16,11 +16,16 @@ std::string appendingPathComponent(std::string_view directory, std::string_view 
     while (!component.empty() && component.front() == '/') {
         component.remove_prefix(1);
     }
-    std::string result(withoutTrailingSlashes(directory));
-    if (result.empty()) {
+    directory = withoutTrailingSlashes(directory);
+    if (directory.empty()) {
         return std::string(component);
     }
-    if (result.back() != '/') {
+    const bool needsSlash = directory.back() != '/';
+    // Sized once: paths are built for every lookup.
+    std::string result;
+    result.reserve(directory.size() + (needsSlash ? 1 : 0) + component.size());
+    result += directory;
+    if (needsSlash) {
         result += '/';
     }
     result += component;

@@ -25,6 +25,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 using platform::FileSystem;
@@ -245,4 +248,80 @@ TEST_F(FoundFolders, WithoutTheNewerCallsAttributesAreReadAndDescriptorsClosedAl
         }
         return invisible && visible && openDescriptorCount() == before;
     }));
+}
+
+// A path that ends in "/" asks for a folder, whether the scope found the item
+// with it or without it first.
+TEST_F(FoundFolders, ATrailingSlashAsksForAFolderInEitherOrder)
+{
+    const std::string file = "/Applications/A.app/Contents/Info.plist";
+    const std::string folder = "/Applications/A.app/Contents/MacOS";
+    {
+        const FileSystem::LookupScope scope(fs);
+        EXPECT_FALSE(fs.exists(file + "/"));
+        EXPECT_TRUE(fs.exists(file));
+        EXPECT_FALSE(fs.exists(file + "//"));
+        EXPECT_TRUE(fs.exists(folder + "/"));
+        EXPECT_TRUE(fs.isDirectory(folder));
+        EXPECT_TRUE(fs.exists(folder + "/Tool"));
+    }
+    const FileSystem::LookupScope scope(fs);
+    EXPECT_TRUE(fs.exists(file));
+    EXPECT_FALSE(fs.exists(file + "/"));
+    EXPECT_FALSE(fs.isDirectory(file));
+    EXPECT_TRUE(fs.exists(folder));
+    EXPECT_TRUE(fs.exists(folder + "/"));
+}
+
+// A file opened in a scope reads the same whether it is let go inside the
+// scope (its descriptor then closed with the scope's) or after it ends.
+TEST_F(FoundFolders, AFileOpenedInAScopeOutlivesItAndLeavesNothingOpen)
+{
+    const int before = openDescriptorCount();
+    std::unique_ptr<formats::ByteSource> kept;
+    {
+        const FileSystem::LookupScope scope(fs);
+        const auto letGo = fs.openFile("/Applications/A.app/Contents/Info.plist");
+        ASSERT_NE(letGo, nullptr);
+        kept = fs.openFile("/Applications/A.app/Contents/Info.plist");
+        ASSERT_NE(kept, nullptr);
+    }
+    ASSERT_EQ(kept->size(), 6U);
+    char bytes[6] = {};
+    EXPECT_EQ(kept->read(0, bytes, sizeof bytes), 6U);
+    EXPECT_EQ(std::string_view(bytes, sizeof bytes), "inside");
+    EXPECT_EQ(openDescriptorCount(), before + 1);
+    kept.reset();
+    EXPECT_EQ(openDescriptorCount(), before);
+}
+
+// The names a scope lists are the folder's own, never a folder listed before
+// into the same storage, in this scope or an earlier one.
+TEST_F(FoundFolders, EachListingAnswersForItsOwnFolderOnly)
+{
+    tree.writeFile("/Applications/A.app/Contents/MacOS/Long Name Beyond Any Short String");
+    tree.writeFile("/Applications/B.app/Contents/Resources/Icon.icns");
+    const std::pair<const char*, const char*> cases[] = {
+        {"/Applications/A.app/Contents/MacOS/tool", "/Applications/A.app/Contents/MacOS/Tool"},
+        {"/Applications/B.app/Contents/MacOS/tool", nullptr},
+        {"/Applications/B.app/Contents/MacOS/OTHER", "/Applications/B.app/Contents/MacOS/Other"},
+        {"/Applications/A.app/Contents/MacOS/other", nullptr},
+        {"/Applications/A.app/Contents/MacOS/long name beyond any short string",
+         "/Applications/A.app/Contents/MacOS/Long Name Beyond Any Short String"},
+        {"/Applications/B.app/Contents/Resources/long name beyond any short string", nullptr},
+        {"/Applications/B.app/Contents/Resources/icon.ICNS",
+         "/Applications/B.app/Contents/Resources/Icon.icns"},
+    };
+    const auto spelled = [&](const char* path) { return fs.spelledPath(path).value_or("(none)"); };
+    for (bool oneScope : {false, true}) {
+        std::optional<FileSystem::LookupScope> scope;
+        for (const auto& [path, found] : cases) {
+            if (!oneScope || !scope) {
+                scope.reset();
+                scope.emplace(fs);
+            }
+            EXPECT_EQ(spelled(path), found ? found : "(none)")
+                << path << " in one scope: " << oneScope;
+        }
+    }
 }

@@ -18,7 +18,13 @@ namespace {
 // before it, never climbing above the root. One pass, linear in the name.
 std::string resolvedAgainst(const std::string& folder, const std::string& name)
 {
-    const std::string joined = name.front() == '/' ? name : folder + '/' + name;
+    std::string joined;
+    if (name.front() != '/') {
+        joined.reserve(folder.size() + 1 + name.size());
+        joined += folder;
+        joined += '/';
+    }
+    joined += name;
     std::string path;
     path.reserve(joined.size());
     std::size_t start = 0;
@@ -71,9 +77,9 @@ struct InfoPlistFile {
 
 InfoPlistFile infoPlistIn(const FileSystem& fileSystem, const std::string& folder)
 {
-    const std::string exact = PathString::appendingPathComponent(folder, "Info.plist");
+    std::string exact = PathString::appendingPathComponent(folder, "Info.plist");
     if (std::unique_ptr<formats::ByteSource> bytes = fileSystem.openFile(exact)) {
-        return {exact, std::move(bytes)};
+        return {std::move(exact), std::move(bytes)};
     }
     std::optional<std::string> spelled = fileSystem.spelledPath(exact);
     std::unique_ptr<formats::ByteSource> bytes = spelled ? fileSystem.openFile(*spelled) : nullptr;
@@ -116,7 +122,7 @@ std::optional<Bundle> Bundle::bundleWithPath(const FileSystem& fileSystem, const
         (infoPlist.bytes ? formats::InfoPlist::executableName(*infoPlist.bytes) : std::nullopt)
             .value_or(PathString::deletingPathExtension(PathString::lastPathComponent(path)));
 
-    const std::string top = contents.value_or(path);
+    const std::string& top = contents ? *contents : path;
     const std::string macOS = appendingPathComponent(top, "MacOS");
     std::optional<std::string> executable = contents
                                                 ? firstReached(fileSystem, {macOS, top, path}, name)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace platform {
 namespace {
@@ -41,36 +42,47 @@ bool asciiSame(std::string_view a, std::string_view b)
 std::optional<FolderNames> FolderNames::read(int directoryFd)
 {
     FolderNames folder;
+    return folder.readFrom(directoryFd) ? std::optional(std::move(folder)) : std::nullopt;
+}
+
+bool FolderNames::readFrom(int directoryFd)
+{
+    text_.clear();
+    names_.clear();
     std::array<char, listingBufferSize> buffer;
     for (;;) {
         const long got = ::syscall(SYS_getdents64, directoryFd, buffer.data(), buffer.size());
-        if (got < 0) {
-            return std::nullopt;
-        }
         if (got == 0) {
             break;
         }
-        DirectoryRecords records(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        DirectoryRecords records(
+            std::string_view(buffer.data(), got < 0 ? 0 : static_cast<std::size_t>(got)));
         while (const auto entry = records.next()) {
             if (entry->name != "." && entry->name != "..") {
-                folder.names_.push_back(
-                    {std::string(entry->name), entry->type != DT_LNK && entry->type != DT_UNKNOWN});
+                names_.push_back({static_cast<std::uint32_t>(text_.size()),
+                                  static_cast<std::uint32_t>(entry->name.size()),
+                                  entry->type != DT_LNK && entry->type != DT_UNKNOWN});
+                text_ += entry->name;
             }
         }
-        if (records.malformed()) {
-            return std::nullopt;
+        // A name is at most 255 bytes, and the text of any folder far less than 4 GiB.
+        if (got < 0 || records.malformed() || text_.size() > UINT32_MAX) {
+            text_.clear();
+            names_.clear();
+            return false;
         }
     }
-    std::sort(folder.names_.begin(), folder.names_.end());
-    return folder;
+    std::sort(names_.begin(), names_.end(),
+              [this](const Name& a, const Name& b) { return textOf(a) < textOf(b); });
+    return true;
 }
 
 const FolderNames::Name* FolderNames::find(std::string_view name) const
 {
     const auto at = std::lower_bound(
         names_.begin(), names_.end(), name,
-        [](const Name& entry, std::string_view text) { return entry.text < text; });
-    return at != names_.end() && at->text == name ? &*at : nullptr;
+        [this](const Name& entry, std::string_view text) { return textOf(entry) < text; });
+    return at != names_.end() && textOf(*at) == name ? &*at : nullptr;
 }
 
 bool FolderNames::isPlainlyThere(std::string_view name) const
@@ -84,13 +96,14 @@ std::vector<std::string> FolderNames::othersMatching(std::string_view wanted) co
     std::vector<std::string> found;
     const bool asciiWanted = isAscii(wanted);
     std::optional<std::string> wantedKey;
-    for (const auto& [name, plainlyThere] : names_) {
+    for (const Name& entry : names_) {
+        const std::string_view name = textOf(entry);
         if (name == wanted) {
             continue;
         }
         if (asciiWanted && isAscii(name)) {
             if (asciiSame(name, wanted)) {
-                found.push_back(name);
+                found.emplace_back(name);
             }
             continue;
         }
@@ -98,7 +111,7 @@ std::vector<std::string> FolderNames::othersMatching(std::string_view wanted) co
             wantedKey = formats::MacName::key(wanted);
         }
         if (formats::MacName::key(name) == *wantedKey) {
-            found.push_back(name);
+            found.emplace_back(name);
         }
     }
     return found;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,12 +11,17 @@ namespace platform {
 
 // The names in one folder, to find those a Mac takes a wanted name for
 // (formats::MacName): the name itself, else those that differ from it only in
-// case or Unicode normalisation.
+// case or Unicode normalisation. The names are kept end to end in one text,
+// and reading a folder again into the same object reuses its storage, so a
+// scan that lists a few folders per bundle allocates nothing once warm.
 class FolderNames {
 public:
     // The names of the folder the descriptor is open on for reading, read
     // with getdents64; none when they cannot be read.
     static std::optional<FolderNames> read(int directoryFd);
+    // The same, in place of the names held; false (and no names) when they
+    // cannot be read.
+    bool readFrom(int directoryFd);
 
     // Whether the folder holds the name itself.
     bool holds(std::string_view name) const { return find(name) != nullptr; }
@@ -30,14 +36,18 @@ public:
 
 private:
     struct Name {
-        std::string text;
+        std::uint32_t offset; // into text_
+        std::uint32_t length;
         bool plainlyThere;
-        bool operator<(const Name& other) const { return text < other.text; }
     };
-    FolderNames() = default;
+    std::string_view textOf(const Name& name) const
+    {
+        return std::string_view(text_).substr(name.offset, name.length);
+    }
     const Name* find(std::string_view name) const;
 
-    std::vector<Name> names_; // in byte order
+    std::string text_;        // every name, end to end
+    std::vector<Name> names_; // in byte order of their text
 };
 
 } // namespace platform

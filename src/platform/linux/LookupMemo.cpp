@@ -101,22 +101,32 @@ void LookupMemo::closeAtEnd(UniqueFd fd)
 
 const FolderNames* LookupMemo::names(std::string_view folder) const
 {
-    for (const auto& [path, names] : listed_) {
-        if (path == folder) {
-            return &names;
+    for (std::size_t i = 0; i < listedUsed_; ++i) {
+        if (listed_[i]->folder == folder) {
+            return &listed_[i]->names;
         }
     }
     return nullptr;
 }
 
-const FolderNames& LookupMemo::keepNames(std::string_view folder, FolderNames names)
+FolderNames& LookupMemo::namesToRead()
 {
-    return listed_.emplace_back(std::string(folder), std::move(names)).second;
+    if (listedUsed_ == listed_.size()) {
+        listed_.push_back(std::make_unique<Listed>());
+    }
+    return listed_[listedUsed_]->names;
+}
+
+const FolderNames& LookupMemo::keepNames(std::string_view folder)
+{
+    Listed& listed = *listed_[listedUsed_++];
+    listed.folder.assign(folder);
+    return listed.names;
 }
 
 void LookupMemo::closeAll()
 {
-    listed_.clear();
+    listedUsed_ = 0;
     std::sort(descriptors_.begin(), descriptors_.end());
     for (std::size_t first = 0; first < descriptors_.size();) {
         std::size_t last = first;

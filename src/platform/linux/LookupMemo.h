@@ -5,7 +5,7 @@
 #include "platform/linux/UniqueFd.h"
 
 #include <cstddef>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,7 +49,10 @@ public:
     void closeAtEnd(UniqueFd fd);
     // The names of a folder as listed in this scope, when it was.
     const FolderNames* names(std::string_view folder) const;
-    const FolderNames& keepNames(std::string_view folder, FolderNames names);
+    // Where the next folder's names are read: storage an earlier scope used,
+    // kept by keepNames(), else reused by the next call.
+    FolderNames& namesToRead();
+    const FolderNames& keepNames(std::string_view folder);
 
     // Closes every descriptor the scope holds; a run of consecutive numbers,
     // which lookups made one after the other mostly are, takes one call.
@@ -59,8 +62,13 @@ private:
     std::vector<Entry> entries_;
     std::size_t used_ = 0; // entries_[0, used_) belong to the open scope
     std::vector<int> descriptors_;
-    std::deque<std::pair<std::string, FolderNames>>
-        listed_; // kept in place while the scope is open
+    struct Listed {
+        std::string folder;
+        FolderNames names;
+    };
+    // Each in place while the scope is open; listed_[0, listedUsed_) are its own.
+    std::vector<std::unique_ptr<Listed>> listed_;
+    std::size_t listedUsed_ = 0;
 };
 
 } // namespace platform

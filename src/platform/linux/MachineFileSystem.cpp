@@ -20,7 +20,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <deque>
 
 namespace platform {
 namespace {
@@ -102,12 +101,12 @@ bool MachineFileSystem::isDirectory(const std::string& path) const
 // Mac's rule.
 std::optional<std::string> MachineFileSystem::spelledPath(const std::string& path) const
 {
-    std::deque<FolderNames> listed;
+    FolderNames listed;
     return SpelledPath::find(
         path, [&](const std::string& candidate) { return exists(candidate); },
         [&](const std::string& folder) -> const FolderNames* {
-            auto names = FolderNames::read(openPath(folder, O_RDONLY | O_DIRECTORY).get());
-            return names ? &listed.emplace_back(std::move(*names)) : nullptr;
+            return listed.readFrom(openPath(folder, O_RDONLY | O_DIRECTORY).get()) ? &listed
+                                                                                   : nullptr;
         });
 }
 

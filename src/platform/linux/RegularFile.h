@@ -45,6 +45,8 @@ public:
     std::uint64_t size() const override { return size_; }
     std::optional<std::size_t> read(std::uint64_t offset, char* buffer,
                                     std::size_t length) const override;
+    // The descriptor, for the caller to close; nothing can be read after.
+    UniqueFd takeDescriptor() { return std::move(fd_); }
 
 private:
     Bytes(UniqueFd fd, std::uint64_t size)

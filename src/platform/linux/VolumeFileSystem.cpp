@@ -25,7 +25,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
 namespace platform {
 namespace {
@@ -46,6 +45,50 @@ bool listsName(std::string_view names, std::string_view name)
         names.remove_prefix(end == std::string_view::npos ? names.size() : end + 1);
     }
     return false;
+}
+
+// A file opened inside a lookup scope: let go while the scope is open, its
+// descriptor joins the scope's others, closed with them in one call.
+class ScopeClosedBytes final : public formats::ByteSource {
+public:
+    ScopeClosedBytes(std::unique_ptr<RegularFile::Bytes> bytes, const void* owner)
+        : bytes_(std::move(bytes))
+        , owner_(owner)
+    {
+    }
+    ~ScopeClosedBytes() override
+    {
+        if (LookupMemo* memo = LookupMemo::current(owner_)) {
+            memo->closeAtEnd(bytes_->takeDescriptor());
+        }
+    }
+    ScopeClosedBytes(const ScopeClosedBytes&) = delete;
+    ScopeClosedBytes& operator=(const ScopeClosedBytes&) = delete;
+
+    std::uint64_t size() const override { return bytes_->size(); }
+    std::optional<std::size_t> read(std::uint64_t offset, char* buffer,
+                                    std::size_t length) const override
+    {
+        return bytes_->read(offset, buffer, length);
+    }
+
+private:
+    std::unique_ptr<RegularFile::Bytes> bytes_;
+    const void* owner_;
+};
+
+// The folder a path's last component is in, as
+// PathString::deletingLastPathComponent gives it, without a copy: asked for
+// every name a bundle's signs look up, and mostly answered by the scope.
+std::string_view folderHolding(std::string_view path)
+{
+    path = PathString::withoutTrailingSlashes(path);
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        return {};
+    }
+    return slash == 0 ? path.substr(0, 1)
+                      : PathString::withoutTrailingSlashes(path.substr(0, slash));
 }
 
 } // namespace
@@ -96,9 +139,9 @@ std::optional<std::string> VolumeFileSystem::spelledPath(const std::string& path
     }
     LookupMemo* memo = LookupMemo::current(this);
     const std::string name = PathString::lastPathComponent(path);
-    std::deque<FolderNames> listed;
+    std::optional<FolderNames> listed;
     if (memo && name != "/" && name != "." && name != "..") {
-        const std::string folder = PathString::deletingLastPathComponent(path);
+        const std::string_view folder = folderHolding(path);
         if (const FolderNames* names = namesOf(folder, memo, listed)) {
             const auto reached = [&](const std::string& candidate) {
                 return names->isPlainlyThere(candidate) ||
@@ -121,32 +164,36 @@ std::optional<std::string> VolumeFileSystem::spelledPath(const std::string& path
 }
 
 // The names of the folder at the path: the scope's, when one is open (its
-// descriptor kept as the folder's), else read into listed.
-const FolderNames* VolumeFileSystem::namesOf(const std::string& folder, LookupMemo* memo,
-                                             std::deque<FolderNames>& listed) const
+// descriptor kept as the folder's, its names read into storage the memo
+// keeps from scope to scope), else read into listed.
+const FolderNames* VolumeFileSystem::namesOf(std::string_view folder, LookupMemo* memo,
+                                             std::optional<FolderNames>& listed) const
 {
     if (const FolderNames* names = memo ? memo->names(folder) : nullptr) {
         return names;
     }
-    UniqueFd fd = lookUp(folder, O_RDONLY | O_DIRECTORY, memo);
-    std::optional<FolderNames> names = fd ? FolderNames::read(fd.get()) : std::nullopt;
+    UniqueFd fd = lookUp(std::string(folder), O_RDONLY | O_DIRECTORY, memo);
     if (!memo) {
-        return names ? &listed.emplace_back(std::move(*names)) : nullptr;
+        listed = fd ? FolderNames::read(fd.get()) : std::nullopt;
+        return listed ? &*listed : nullptr;
     }
-    if (names && !memo->find(folder)) {
+    const bool read = fd && memo->namesToRead().readFrom(fd.get());
+    if (read && !memo->find(folder)) {
         memo->keep(folder, std::move(fd), true);
     }
     memo->closeAtEnd(std::move(fd));
-    return names ? &memo->keepNames(folder, std::move(*names)) : nullptr;
+    return read ? &memo->keepNames(folder) : nullptr;
 }
 
-// The item at the path (a folder, when asked for one), or none. Inside a
-// lookup scope the memo keeps what was found.
+// A path that ends in "/" names a folder: found, it is kept as the folder's
+// path without the "/", so that asking for that folder again costs nothing.
 std::optional<VolumeFileSystem::Found> VolumeFileSystem::found(const std::string& path,
                                                                bool directory) const
 {
+    const std::string_view key = PathString::withoutTrailingSlashes(path);
+    directory = directory || key.size() != path.size();
     LookupMemo* memo = LookupMemo::current(this);
-    if (LookupMemo::Entry* entry = memo ? memo->find(path) : nullptr) {
+    if (LookupMemo::Entry* entry = memo ? memo->find(key) : nullptr) {
         if (directory && !entry->isDirectory) {
             struct stat status {};
             entry->isDirectory = ::fstat(entry->fd, &status) == 0 && S_ISDIR(status.st_mode);
@@ -162,7 +209,7 @@ std::optional<VolumeFileSystem::Found> VolumeFileSystem::found(const std::string
     }
     if (memo) {
         return Found{
-            memo->keep(path, std::move(fd), directory ? std::optional(true) : std::nullopt).fd, {}};
+            memo->keep(key, std::move(fd), directory ? std::optional(true) : std::nullopt).fd, {}};
     }
     const int own = fd.get();
     return Found{own, std::move(fd)};
@@ -197,7 +244,11 @@ std::optional<std::string> VolumeFileSystem::readFile(const std::string& path,
 std::unique_ptr<formats::ByteSource> VolumeFileSystem::openFile(const std::string& path) const
 {
     const std::optional<Found> item = found(path, false);
-    return item ? RegularFile::Bytes::open(item->fd) : nullptr;
+    std::unique_ptr<RegularFile::Bytes> bytes = item ? RegularFile::Bytes::open(item->fd) : nullptr;
+    if (bytes && LookupMemo::current(this)) {
+        return std::make_unique<ScopeClosedBytes>(std::move(bytes), this);
+    }
+    return bytes;
 }
 
 std::vector<FileSystem::DirectoryEntry>

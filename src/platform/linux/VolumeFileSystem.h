@@ -4,7 +4,8 @@
 #include "platform/FileSystem.h"
 #include "platform/linux/UniqueFd.h"
 
-#include <deque>
+#include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -63,8 +64,8 @@ private:
     UniqueFd lookUp(const std::string& path, int flags, const LookupMemo* memo) const;
     std::optional<Found> found(const std::string& path, bool directory) const;
     std::optional<std::string> finderInfoAttribute(const std::string& path) const;
-    const FolderNames* namesOf(const std::string& folder, LookupMemo* memo,
-                               std::deque<FolderNames>& listed) const;
+    const FolderNames* namesOf(std::string_view folder, LookupMemo* memo,
+                               std::optional<FolderNames>& listed) const;
 
     UniqueFd root_;
     NameRule nameRule_;

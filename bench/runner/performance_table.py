@@ -25,6 +25,7 @@ needs root, say); one that fails counts as outside. PERFORMANCE_README names
 another file than the repository's README.md.
 """
 
+import math
 import os
 import re
 import shutil
@@ -194,8 +195,11 @@ def table_line(row, where):
     cells = dict(row.cells)
     if measured:
         cells["measured"] = "; ".join(spread.text() for spread in measured)
-        cells["stated"] = (f"{min(s.q1 for s in measured):.2f}{DASH}"
-                           f"{max(s.q3 for s in measured):.2f}")
+        # Rounded outwards, so that the range stated holds every run's quartiles.
+        # (to the hundredth, less the binary fraction's error: 1.11 stays 1.11).
+        low = math.floor(round(min(s.q1 for s in measured) * 100, 6)) / 100
+        high = math.ceil(round(max(s.q3 for s in measured) * 100, 6)) / 100
+        cells["stated"] = f"{low:.2f}{DASH}{high:.2f}"
         cells["machine"] = where
     cells["id"] = f"`{cells['id']}`"
     return "| " + " | ".join(cells[name] for name in CELLS) + " |"

@@ -217,7 +217,7 @@ def main(argv):
     began, load_before = time.monotonic(), load()
     failed = measure(rows, repeat)
     seconds = time.monotonic() - began
-    note = (f"{len(rows)} rows, each command {repeat} time(s), in {seconds / 60:.0f} min "
+    note = (f"{len(rows)} rows, each command {repeat} time(s), in {int(seconds // 60)} min "
             f"{seconds % 60:.0f} s; "
             f"load average {load_before} at the start, {load()} at the end, {machine()}")
     if what == "check":

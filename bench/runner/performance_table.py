@@ -161,7 +161,7 @@ def machine():
     virt = subprocess.run(["systemd-detect-virt"], stdout=subprocess.PIPE, text=True,
                           check=False).stdout.strip() if shutil.which("systemd-detect-virt") else ""
     where = "not virtualised" if virt == "none" else (virt or "virtualisation unknown")
-    return f"{os.cpu_count()} cores, {where}"
+    return f"{len(os.sched_getaffinity(0))} cores, {where}"  # as nproc counts them
 
 
 def load():

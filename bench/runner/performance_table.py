@@ -6,7 +6,7 @@
                                                  median and quartiles of B/A against the range
                                                  the row states; exit status 1 if one is outside
     performance_table.py table [--write] [ROW...]
-                                                 each row's command REPEAT (3) times, the rows
+                                                 each row's command REPEAT (5) times, the rows
                                                  printed ready to paste, or written in place
 
 The table in README.md's "## Performance" section is the one place the figures
@@ -17,9 +17,10 @@ are stated. A row reads
 COMMAND is run as it stands by bash from the repository's top (bench/compare
 and its environment, RUNS and the like, as in bench/README.md); its last
 "summary" line gives B/A's METRIC (wall or peak): the median of the per-pair
-ratios and their quartiles. MEASURED holds that of each run of the table, and
-LOW–HIGH spans their quartiles, lowest to highest: a run again on a machine
-like MACHINE falls inside when its median does. Rows that share a command take
+ratios and their quartiles. MEASURED is the median of the runs' medians, with
+the lowest and highest of them and how many runs, and LOW–HIGH spans the runs'
+quartiles, lowest to highest: a run again on a machine like MACHINE falls
+inside when its median does. Rows that share a command take
 their figures from the same runs. A command that exits 77 skipped itself (it
 needs root, say); one that fails counts as outside. PERFORMANCE_README names
 another file than the repository's README.md.
@@ -29,6 +30,7 @@ import math
 import os
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import time
@@ -194,7 +196,9 @@ def table_line(row, where):
     measured = [spread for spread in row.runs if spread]
     cells = dict(row.cells)
     if measured:
-        cells["measured"] = "; ".join(spread.text() for spread in measured)
+        medians = sorted(spread.median for spread in measured)
+        cells["measured"] = (f"{statistics.median(medians):.2f} ({medians[0]:.2f}{DASH}"
+                             f"{medians[-1]:.2f}, {len(medians)} runs)")
         # Rounded outwards, so that the range stated holds every run's quartiles.
         # (to the hundredth, less the binary fraction's error: 1.11 stays 1.11).
         low = math.floor(round(min(s.q1 for s in measured) * 100, 6)) / 100
@@ -213,7 +217,7 @@ def main(argv):
     ids = [i for i in ids if i != "--write"]
     lines = README.read_text(encoding="utf-8").split("\n")
     rows = chosen(read_rows(lines), ids)
-    repeat = int(os.environ.get("REPEAT", "1" if what == "check" else "3"))
+    repeat = int(os.environ.get("REPEAT", "1" if what == "check" else "5"))
     began, load_before = time.monotonic(), load()
     failed = measure(rows, repeat)
     seconds = time.monotonic() - began

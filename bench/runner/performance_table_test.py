@@ -78,13 +78,13 @@ class PerformanceTableTest(unittest.TestCase):
         rows = [("time", "wall", "-", counting), ("memory", "peak", "-", counting),
                 ("kept", "wall", "5.00–6.00", "exit 77")]
         before = readme(rows)
-        done = self.run_table(rows, "table", "--write", repeat=2)
+        done = self.run_table(rows, "table", "--write", repeat=3)
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertEqual((Path(self.folder.name) / "runs").read_text().strip(), "2")
+        self.assertEqual((Path(self.folder.name) / "runs").read_text().strip(), "3")
         after = self.readme.read_text(encoding="utf-8")
         lines = {line.split("`")[1]: line for line in after.splitlines() if line.startswith("| `")}
-        self.assertIn("| wall | 1.00 (0.90–1.10); 1.01 (0.91–1.11) | 0.90–1.11 | ", lines["time"])
-        self.assertIn("| peak | 2.00 (1.90–2.10); 2.01 (1.91–2.11) | 1.90–2.11 | ", lines["memory"])
+        self.assertIn("| wall | 1.01 (1.00–1.02, 3 runs) | 0.90–1.12 | ", lines["time"])
+        self.assertIn("| peak | 2.01 (2.00–2.02, 3 runs) | 1.90–2.12 | ", lines["memory"])
         self.assertIn("cores, ", lines["time"])
         self.assertIn(f"| `{counting}` |", lines["time"])
         # What was not measured again, and everything around the rows, stays.

@@ -20,6 +20,8 @@
 //   --goal WHAT>=R    peak or faults; repeatable
 //   --env NAME=VALUE  in both programs' environment
 //   --cpu LIST        run both on these processors only ("3", "2,3")
+//   --before CMD      a shell command run, untimed, before every run of
+//                     either (e.g. one that empties a cache); it must succeed
 //   --timeout S       with --window, how long to wait for the window (300)
 //
 // Exit status: 0 measured (whether or not the goal was met), 2 bad usage,
@@ -68,6 +70,7 @@ struct Options {
     std::vector<Goal> goals;
     std::vector<std::string> environment;
     std::string cpus;
+    std::string before;
     double timeout = 300;
     std::vector<std::string> a, b;
 };
@@ -134,6 +137,8 @@ Options parse(int argc, char** argv)
             o.environment.push_back(value("--env"));
         } else if (option == "--cpu") {
             o.cpus = value("--cpu");
+        } else if (option == "--before") {
+            o.before = value("--before");
         } else if (option == "--timeout") {
             o.timeout = std::atof(value("--timeout").c_str());
         } else {
@@ -206,10 +211,15 @@ public:
         , watcher_(watcher)
         , timeout_(options.timeout)
     {
+        if (!options.before.empty()) {
+            before_ = std::make_unique<ProcessRun>(
+                std::vector<std::string>{"/bin/sh", "-c", options.before}, options.environment);
+        }
     }
 
     Measured once()
     {
+        prepare();
         if (!watcher_) {
             const Measured m = run_.run();
             expectStatus(m.status);
@@ -234,6 +244,7 @@ public:
 
     std::string output()
     {
+        prepare();
         std::string text;
         const Measured m = run_.run(&text);
         status_ = m.status;
@@ -243,6 +254,7 @@ public:
     // One more run stopped at its exit, for the peak alone.
     long exactPeakKiB() const
     {
+        prepare();
         const long peak = run_.exactPeakKiB();
         expectPeak(peak);
         return peak;
@@ -253,6 +265,18 @@ public:
     std::optional<int> status() const { return status_; }
 
 private:
+    void prepare() const
+    {
+        if (!before_) {
+            return;
+        }
+        const Measured m = before_->run();
+        if (!WIFEXITED(m.status) || WEXITSTATUS(m.status) != 0) {
+            throw Failure(runFailed, "--before " + before_->commandLine() + " failed (" +
+                                         describeStatus(m.status) + "): " + before_->errors());
+        }
+    }
+
     void expectStatus(int status)
     {
         if (!WIFEXITED(status) || WEXITSTATUS(status) >= 2) {
@@ -277,6 +301,7 @@ private:
     }
 
     ProcessRun run_;
+    std::unique_ptr<ProcessRun> before_;
     MapWatcher* watcher_;
     double timeout_;
     std::string window_;

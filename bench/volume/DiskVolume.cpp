@@ -184,10 +184,15 @@ struct Task {
 
 constexpr std::size_t filesPerTask = 10000;
 
+// About as many bundles as write() makes by itself, nested ones included;
+// asked for another number, it plans that many times as many in each folder.
+constexpr double bundlesMade = 380;
+
 class Planner {
 public:
-    Planner(std::size_t files, Rng& rng)
+    Planner(std::size_t files, double bundleScale, Rng& rng)
         : files_(files)
+        , bundleScale_(bundleScale)
         , rng_(rng)
     {
     }
@@ -221,6 +226,8 @@ public:
     void bundles(const std::string& folder, std::size_t count, double fraction,
                  const std::string& prefix, unsigned nestedPercent)
     {
+        count = std::max<std::size_t>(
+            1, static_cast<std::size_t>(static_cast<double>(count) * bundleScale_ + 0.5));
         const std::size_t each = std::max<std::size_t>(
             filesOfAnEmptyBundle + 1, share(fraction) / std::max<std::size_t>(1, count));
         for (std::size_t i = 0; i < count; ++i) {
@@ -281,6 +288,7 @@ private:
     }
 
     std::size_t files_;
+    double bundleScale_; // how many times the bundles of each folder
     Rng& rng_;
     std::vector<Task> tasks_;
 };
@@ -336,12 +344,14 @@ void writeSkeleton(VolumeWriter& w)
 
 } // namespace
 
-Written write(VolumeWriter& writer, std::size_t files, std::uint64_t seed, unsigned threads)
+Written write(VolumeWriter& writer, std::size_t files, std::size_t bundles, std::uint64_t seed,
+              unsigned threads)
 {
     Rng rng(seed);
     writeSkeleton(writer);
     // Less the one file of the skeleton and the one file named like a bundle.
-    Planner planner(files > 2 ? files - 2 : 1, rng);
+    Planner planner(files > 2 ? files - 2 : 1,
+                    bundles ? static_cast<double>(bundles) / bundlesMade : 1.0, rng);
     planner.bundles("/Applications", 150, 0.12, "Application", 25);
     planner.bundles("/System/Applications", 40, 0.03, "System Application", 0);
     planner.bundles("/System/Library/CoreServices", 60, 0.03, "Core Service", 10);

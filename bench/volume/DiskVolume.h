@@ -21,6 +21,9 @@ struct Written {
     std::size_t files = 0;
 };
 
-Written write(VolumeWriter& writer, std::size_t files, std::uint64_t seed, unsigned threads);
+// `bundles` 0 makes about 380 bundles, nested ones included; another number
+// about that many, spread over the same folders in the same shares.
+Written write(VolumeWriter& writer, std::size_t files, std::size_t bundles, std::uint64_t seed,
+              unsigned threads);
 
 } // namespace DiskVolume

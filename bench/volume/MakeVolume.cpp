@@ -4,8 +4,9 @@
 //
 //   make_volume apps N   a volume with N application bundles; beside its root,
 //                        expected-findings holds what the scan must print
-//   make_volume disk N   a whole volume of N files with a few hundred bundles;
-//                        beside its root, all-apps lists every bundle on it
+//   make_volume disk N   a whole volume of N files with a few hundred bundles
+//                        (--bundles B: about B of them, nested included); beside
+//                        its root, all-apps lists every bundle on it
 //
 // Options: --seed S (1), --cache DIR, --threads T (all cores), --fresh.
 
@@ -31,6 +32,7 @@ constexpr int generatorVersion = 1;
 struct Options {
     std::string shape;
     std::size_t count = 0;
+    std::size_t bundles = 0; // disk: as many as it plans by itself
     std::uint64_t seed = 1;
     std::string cache;
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
@@ -39,8 +41,8 @@ struct Options {
 
 int usage()
 {
-    std::fputs("usage: make_volume apps|disk COUNT [--seed S] [--cache DIR] [--threads T] "
-               "[--fresh]\n",
+    std::fputs("usage: make_volume apps|disk COUNT [--bundles B] [--seed S] [--cache DIR] "
+               "[--threads T] [--fresh]\n",
                stderr);
     return 2;
 }
@@ -60,6 +62,8 @@ bool parse(int argc, char** argv, Options& options)
         const std::string option = argv[i];
         if (option == "--fresh") {
             options.fresh = true;
+        } else if (i + 1 < argc && option == "--bundles" && options.shape == "disk") {
+            options.bundles = std::strtoull(argv[++i], nullptr, 10);
         } else if (i + 1 < argc && option == "--seed") {
             options.seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (i + 1 < argc && option == "--cache") {
@@ -93,7 +97,7 @@ void make(const Options& options, const std::string& folder)
                   ApplicationVolume::write(writer, options.count, options.seed, options.threads));
     } else {
         const DiskVolume::Written written =
-            DiskVolume::write(writer, options.count, options.seed, options.threads);
+            DiskVolume::write(writer, options.count, options.bundles, options.seed, options.threads);
         std::string list;
         for (const std::string& bundle : written.bundles) {
             list += bundle + "\n";
@@ -114,7 +118,9 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, options)) {
         return usage();
     }
-    const std::string key = options.shape + "-" + std::to_string(options.count) + "-s" +
+    const std::string bundles =
+        options.bundles ? "-b" + std::to_string(options.bundles) : std::string();
+    const std::string key = options.shape + "-" + std::to_string(options.count) + bundles + "-s" +
                             std::to_string(options.seed) + "-v" + std::to_string(generatorVersion);
     try {
         const std::string folder =

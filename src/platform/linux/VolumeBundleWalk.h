@@ -25,11 +25,10 @@ class VolumeBundleWalk {
 public:
     static constexpr std::size_t listingBufferSize = 64 * 1024;
     static constexpr std::size_t openListingLimit = 64;
-    static constexpr unsigned maximumThreads = 16;
 
     // Walks the volume whose root folder rootFd is open on (an O_PATH
     // descriptor will do) on this many threads; 0 takes one for each
-    // processor this process may run on, up to maximumThreads. The judge,
+    // processor this process may run on (ThreadTeam::fullSize). The judge,
     // when given, is called on all of them at once.
     // Where the volume's file system counts each folder's subfolders in its
     // link count (ext4, XFS, tmpfs), a folder is read only as far as its

@@ -83,7 +83,7 @@ std::optional<std::vector<std::string>> HXWireLurkerScan::appPaths()
 
 std::vector<std::string> HXWireLurkerScan::scanApp()
 {
-    return scanApp(ThreadTeam::fullSize());
+    return scanApp(std::min(ThreadTeam::fullSize(), maximumTeam));
 }
 
 // The team takes the applications one at a time, in order, from a shared

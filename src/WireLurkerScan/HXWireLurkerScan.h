@@ -40,12 +40,16 @@ public:
     static ScanResult scanWithHandler(const ProgressHandler& handler);
     // A thread of the scan's team takes on no fewer applications than this:
     // below it, starting one costs more than it saves.
-    static constexpr std::size_t applicationsPerThread = 32;
+    static constexpr std::size_t applicationsPerThread = 16;
+    // Nor does the team grow past this: each test opens and closes
+    // descriptors, and the process's table of them takes one lock, on which
+    // more threads wait longer than they gain.
+    static constexpr unsigned maximumTeam = 6;
 
     // The infected applications, in enumeration order, each listed one tested
     // once. The tests run on a team of threads (one for each processor, one
-    // for each applicationsPerThread applications at most) where the file
-    // system answers threads at once, else on this thread alone.
+    // for each applicationsPerThread applications and maximumTeam at most)
+    // where the file system answers threads at once, else on this thread alone.
     static std::vector<std::string> scanApp();
     // The same on at most this many threads; 1 tests them all on this one.
     static std::vector<std::string> scanApp(unsigned maximumThreads);

@@ -120,11 +120,12 @@ std::vector<std::string> HXWireLurkerScan::scanApp(unsigned maximumThreads)
 unsigned HXWireLurkerScan::teamSize(const FileSystem& fileSystem, std::size_t applications,
                                     unsigned maximumThreads)
 {
-    const std::size_t worthwhile = applications / applicationsPerThread;
-    if (worthwhile < 2 || maximumThreads < 2 || !fileSystem.answersThreadsAtOnce()) {
+    if (applications < applicationsForTeam || maximumThreads < 2 ||
+        !fileSystem.answersThreadsAtOnce()) {
         return 1;
     }
-    return static_cast<unsigned>(std::min<std::size_t>(worthwhile, maximumThreads));
+    return static_cast<unsigned>(
+        std::min<std::size_t>(applications / applicationsPerThread, maximumThreads));
 }
 
 // Whether an application is there is asked in the scope of its test, which

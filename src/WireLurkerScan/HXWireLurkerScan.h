@@ -38,8 +38,11 @@ public:
     // (when given) as each of the three stages begins; pauses one second after
     // each of the first two stages.
     static ScanResult scanWithHandler(const ProgressHandler& handler);
-    // A thread of the scan's team takes on no fewer applications than this:
-    // below it, starting one costs more than it saves.
+    // Fewer applications than this are tested on the calling thread alone:
+    // a team of two or three costs more than it saves on fewer (measured
+    // with bench/compare's volumes).
+    static constexpr std::size_t applicationsForTeam = 48;
+    // Nor does a team take on fewer than this many for each of its threads.
     static constexpr std::size_t applicationsPerThread = 16;
     // Nor does the team grow past this: each test opens and closes
     // descriptors, and the process's table of them takes one lock, on which
@@ -47,9 +50,10 @@ public:
     static constexpr unsigned maximumTeam = 6;
 
     // The infected applications, in enumeration order, each listed one tested
-    // once. The tests run on a team of threads (one for each processor, one
-    // for each applicationsPerThread applications and maximumTeam at most)
-    // where the file system answers threads at once, else on this thread alone.
+    // once. From applicationsForTeam applications on, where the file system
+    // answers threads at once, the tests run on a team of threads: one for
+    // each processor, at most one for each applicationsPerThread applications
+    // and maximumTeam in all. Otherwise they run on this thread alone.
     static std::vector<std::string> scanApp();
     // The same on at most this many threads; 1 tests them all on this one.
     static std::vector<std::string> scanApp(unsigned maximumThreads);

@@ -5,8 +5,8 @@
 #include "platform/FileSystem.h"
 #include "platform/Service.h"
 #include "platform/Sleeper.h"
-#include "platform/ThreadTeam.h"
 #include "platform/SystemLog.h"
+#include "platform/ThreadTeam.h"
 
 #include <dlfcn.h>
 
@@ -155,12 +155,14 @@ HXWireLurkerScan::Verdict HXWireLurkerScan::verdictOn(const FileSystem& fileSyst
 
 // An infected application's path is decoded again rather than kept: there
 // are few of them.
-std::vector<std::string> HXWireLurkerScan::infectedInOrder(const platform::ApplicationURLArray& array,
-                                                           const std::vector<Verdict>& verdicts,
-                                                           std::vector<ExpandedInfected> expanded)
+std::vector<std::string>
+HXWireLurkerScan::infectedInOrder(const platform::ApplicationURLArray& array,
+                                  const std::vector<Verdict>& verdicts,
+                                  std::vector<ExpandedInfected> expanded)
 {
-    std::sort(expanded.begin(), expanded.end(),
-              [](const ExpandedInfected& a, const ExpandedInfected& b) { return a.index < b.index; });
+    std::sort(
+        expanded.begin(), expanded.end(),
+        [](const ExpandedInfected& a, const ExpandedInfected& b) { return a.index < b.index; });
     auto nextExpanded = expanded.begin();
     std::vector<std::string> infected;
     for (std::size_t index = 0; index < verdicts.size(); ++index) {

@@ -106,9 +106,11 @@ private:
     using RegisteredArray = std::unique_ptr<platform::ApplicationURLArray>;
     // What the registry function hands over; null when the function is null
     // or hands over nothing.
-    static RegisteredArray copyRegistered(platform::CopyAllApplicationURLsFunction copyAllApplicationURLs);
+    static RegisteredArray
+    copyRegistered(platform::CopyAllApplicationURLsFunction copyAllApplicationURLs);
     // The registered application at the index, decoded; empty when it cannot be.
-    static std::string registeredPath(const platform::ApplicationURLArray& array, std::size_t index);
+    static std::string registeredPath(const platform::ApplicationURLArray& array,
+                                      std::size_t index);
     static bool forEachRegistered(platform::CopyAllApplicationURLsFunction copyAllApplicationURLs,
                                   const std::function<void(std::string path)>& each);
     static void dropTrailingSlashes(std::string& path);

@@ -77,7 +77,8 @@ std::set<std::string> plantBundles(const RootedTree& tree, const Shape& shape, S
 std::vector<std::string> plantedInRegistryOrder(const std::set<std::string>& infected)
 {
     std::vector<std::string> expected;
-    for (const std::string& path : HXWireLurkerScan::appPaths().value_or(std::vector<std::string>())) {
+    for (const std::string& path :
+         HXWireLurkerScan::appPaths().value_or(std::vector<std::string>())) {
         if (infected.count(path) > 0) {
             expected.push_back(path);
         }
@@ -110,7 +111,8 @@ TEST_P(TeamOfThreads, ReportsWhatOneThreadDoesOnThisMachinesFileSystem)
     RootedTree tree;
     const Service<FileSystem>::Scoped onThisMachine(FileSystem::machine());
     const char* home = std::getenv("HOME");
-    const std::optional<std::string> savedHome = home ? std::optional<std::string>(home) : std::nullopt;
+    const std::optional<std::string> savedHome =
+        home ? std::optional<std::string>(home) : std::nullopt;
     ::setenv("HOME", tree.path("/Users/alice").c_str(), 1);
     const std::set<std::string> infected =
         plantBundles(tree, GetParam(), Signs::Third,
@@ -200,7 +202,8 @@ TEST(TeamOfThreads, KeepsTheOrderOfWhatAnApplicationStandsFor)
     TwinningFileSystem twinning(tree.fileSystem());
     const Service<FileSystem>::Scoped useTwins(twinning);
     const Shape everyThird{"EveryThird", [](std::size_t index) { return index % 3 == 0; }};
-    const std::set<std::string> infected = plantBundles(tree, everyThird, Signs::SecondAndThird, macPath);
+    const std::set<std::string> infected =
+        plantBundles(tree, everyThird, Signs::SecondAndThird, macPath);
     std::vector<std::string> expected;
     for (const std::string& path : plantedInRegistryOrder(infected)) {
         expected.push_back(path);

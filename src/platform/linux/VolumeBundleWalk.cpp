@@ -110,8 +110,7 @@ bool keptFromFolder(int error)
 class Walker {
 public:
     Walker(int rootFd, SharedWorkList<Pending>& work, std::atomic<std::size_t>& openListings,
-           BundleWalk::Progress& progress, const BundleWalk::Judge& judge,
-           bool subfoldersCounted)
+           BundleWalk::Progress& progress, const BundleWalk::Judge& judge, bool subfoldersCounted)
         : rootFd_(rootFd)
         , work_(work)
         , openListings_(openListings)
@@ -285,11 +284,11 @@ private:
                 countWalked();
                 continue;
             }
-            found_.push_back(Pending{
-                std::make_shared<Folder>(Folder{folder, std::string(name), folder->depth + 1,
-                                                pathLength, name.ends_with(bundleSuffix),
-                                                completesBundle, kind.subfolders}),
-                {}});
+            found_.push_back(
+                Pending{std::make_shared<Folder>(
+                            Folder{folder, std::string(name), folder->depth + 1, pathLength,
+                                   name.ends_with(bundleSuffix), completesBundle, kind.subfolders}),
+                        {}});
         }
         return folders;
     }

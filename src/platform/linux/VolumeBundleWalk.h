@@ -35,8 +35,8 @@ public:
     // last subfolder, and one without any is not opened (unless a bundle's
     // Contents): Ignored reads every folder to its end, on any file system.
     enum class LinkCounts { Trusted, Ignored };
-    static BundleWalk::Outcome run(int rootFd, BundleWalk::Progress& progress,
-                                   unsigned threads = 0, const BundleWalk::Judge& judge = {},
+    static BundleWalk::Outcome run(int rootFd, BundleWalk::Progress& progress, unsigned threads = 0,
+                                   const BundleWalk::Judge& judge = {},
                                    LinkCounts linkCounts = LinkCounts::Trusted);
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/ThreadTeam.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -20,6 +21,22 @@ unsigned processorsAvailable()
         return 1;
     }
     return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+}
+
+// The processors a helper may run on: this process's, but the one the caller
+// runs on, when there are others. A new thread is placed beside its parent
+// while the others are busy (on a shared machine, often), and the kernel's
+// balancing moves it only milliseconds later: a team that lasts a few would
+// share one processor all along.
+bool besideCaller(cpu_set_t& set)
+{
+    CPU_ZERO(&set);
+    const int current = ::sched_getcpu();
+    if (current < 0 || ::sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) < 2) {
+        return false;
+    }
+    CPU_CLR(current, &set);
+    return true;
 }
 
 } // namespace
@@ -45,9 +62,14 @@ void ThreadTeam::run(unsigned size, const std::function<void(unsigned member)>& 
     std::vector<std::thread> helpers;
     helpers.reserve(size - 1);
     unsigned started = 1;
+    cpu_set_t others;
+    const bool placed = size > 1 && besideCaller(others);
     try {
         for (; started < size; ++started) {
             helpers.emplace_back(member, started);
+            if (placed) {
+                ::pthread_setaffinity_np(helpers.back().native_handle(), sizeof others, &others);
+            }
         }
     } catch (const std::system_error&) {
         // No thread to be had: the members left run here, after the first.

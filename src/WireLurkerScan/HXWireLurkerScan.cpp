@@ -120,12 +120,12 @@ std::vector<std::string> HXWireLurkerScan::scanApp(unsigned maximumThreads)
 unsigned HXWireLurkerScan::teamSize(const FileSystem& fileSystem, std::size_t applications,
                                     unsigned maximumThreads)
 {
-    if (applications < applicationsForTeam || maximumThreads < 2 ||
-        !fileSystem.answersThreadsAtOnce()) {
+    const std::size_t worthwhile =
+        std::min<std::size_t>(applications / applicationsPerThread, maximumThreads);
+    if (worthwhile < 2 || !fileSystem.answersThreadsAtOnce()) {
         return 1;
     }
-    return static_cast<unsigned>(
-        std::min<std::size_t>(applications / applicationsPerThread, maximumThreads));
+    return static_cast<unsigned>(worthwhile);
 }
 
 // Whether an application is there is asked in the scope of its test, which

@@ -19,6 +19,8 @@ public:
     static unsigned fullSize();
     // Calls work(member) on each member of a team of this many (at least
     // one), member 0 on the calling thread, and returns once every call has.
+    // The other members run on any of the process's processors but the one
+    // the calling thread was on when the team started, if it has others.
     // What the first member to fail threw is thrown here, after all have ended.
     static void run(unsigned size, const std::function<void(unsigned member)>& work);
 };

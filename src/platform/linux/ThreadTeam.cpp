@@ -28,7 +28,7 @@ unsigned processorsAvailable()
 // while the others are busy (on a shared machine, often), and the kernel's
 // balancing moves it only milliseconds later: a team that lasts a few would
 // share one processor all along.
-bool besideCaller(cpu_set_t& set)
+bool awayFromCaller(cpu_set_t& set)
 {
     CPU_ZERO(&set);
     const int current = ::sched_getcpu();
@@ -63,7 +63,7 @@ void ThreadTeam::run(unsigned size, const std::function<void(unsigned member)>& 
     helpers.reserve(size - 1);
     unsigned started = 1;
     cpu_set_t others;
-    const bool placed = size > 1 && besideCaller(others);
+    const bool placed = size > 1 && awayFromCaller(others);
     try {
         for (; started < size; ++started) {
             helpers.emplace_back(member, started);

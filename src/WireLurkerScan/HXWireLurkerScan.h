@@ -5,7 +5,9 @@
 #include "platform/LaunchServices.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +38,22 @@ public:
     // (when given) as each of the three stages begins; pauses one second after
     // each of the first two stages.
     static ScanResult scanWithHandler(const ProgressHandler& handler);
-    // The infected applications, in enumeration order.
+    // A team has a thread for each this many applications at most, so fewer
+    // than twice as many are tested on the calling thread alone: below that,
+    // a second thread costs what it saves (measured on bench/compare's volumes).
+    static constexpr std::size_t applicationsPerThread = 16;
+    // Nor does a team grow past this: each test opens and closes
+    // descriptors, and the process's table of them takes one lock, on which
+    // more threads wait longer than they gain (measured at 10,000 bundles).
+    static constexpr unsigned maximumTeam = 6;
+
+    // The infected applications, in enumeration order, each listed one tested
+    // once. Where the file system answers threads at once, the tests run on
+    // a team of threads: one for each processor, at most one for each
+    // applicationsPerThread applications and maximumTeam in all.
     static std::vector<std::string> scanApp();
+    // The same on at most this many threads; 1 tests them all on this one.
+    static std::vector<std::string> scanApp(unsigned maximumThreads);
     // Every registered application outside /Volumes/, or none without a registry.
     static std::optional<std::vector<std::string>> appPaths();
     // appPaths over a given registry function; none when the function is null
@@ -66,6 +82,32 @@ public:
     static bool cleanFiles(const ScanResult* results);
 
 private:
+    // A listed application's verdict: Expanded when it stands for other paths
+    // than its own ("~"), whose infected ones are kept beside the verdicts.
+    enum class Verdict : std::uint8_t { Clean, Infected, Expanded };
+    struct ExpandedInfected {
+        std::size_t index;
+        std::vector<std::string> paths;
+    };
+    static unsigned teamSize(const platform::FileSystem& fileSystem, std::size_t applications,
+                             unsigned maximumThreads);
+    // Tests the listed application at the index as the scan does, on any
+    // thread; the infected paths it stands for, when Expanded, go to expandedInfected.
+    static Verdict verdictOn(const platform::FileSystem& fileSystem,
+                             const platform::ApplicationURLArray& array, std::size_t index,
+                             std::vector<std::string>& expandedInfected);
+    static std::vector<std::string> infectedInOrder(const platform::ApplicationURLArray& array,
+                                                    const std::vector<Verdict>& verdicts,
+                                                    std::vector<ExpandedInfected> expanded);
+
+    using RegisteredArray = std::unique_ptr<platform::ApplicationURLArray>;
+    // What the registry function hands over; null when the function is null
+    // or hands over nothing.
+    static RegisteredArray
+    copyRegistered(platform::CopyAllApplicationURLsFunction copyAllApplicationURLs);
+    // The registered application at the index, decoded; empty when it cannot be.
+    static std::string registeredPath(const platform::ApplicationURLArray& array,
+                                      std::size_t index);
     static bool forEachRegistered(platform::CopyAllApplicationURLsFunction copyAllApplicationURLs,
                                   const std::function<void(std::string path)>& each);
     static void dropTrailingSlashes(std::string& path);

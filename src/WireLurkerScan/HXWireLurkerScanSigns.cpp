@@ -60,11 +60,24 @@ std::string withSuffix(std::string_view text, std::string_view suffix)
     return joined;
 }
 
-struct URLArrayDeleter {
-    void operator()(platform::ApplicationURLArray* array) const { delete array; }
-};
-
 } // namespace
+
+HXWireLurkerScan::RegisteredArray
+HXWireLurkerScan::copyRegistered(platform::CopyAllApplicationURLsFunction copyAllApplicationURLs)
+{
+    platform::ApplicationURLArray* handedOver = nullptr;
+    if (copyAllApplicationURLs) {
+        copyAllApplicationURLs(&handedOver);
+    }
+    return RegisteredArray(handedOver);
+}
+
+std::string HXWireLurkerScan::registeredPath(const platform::ApplicationURLArray& array,
+                                             std::size_t index)
+{
+    const auto escaped = platform::copyPath(array.urls[index]);
+    return escaped ? platform::replacingPercentEscapes(*escaped).value_or("") : std::string();
+}
 
 // Each registered path, decoded, in the registry's order; false when the
 // function is null or hands over no array.
@@ -72,18 +85,12 @@ bool HXWireLurkerScan::forEachRegistered(
     platform::CopyAllApplicationURLsFunction copyAllApplicationURLs,
     const std::function<void(std::string path)>& each)
 {
-    if (!copyAllApplicationURLs) {
-        return false;
-    }
-    platform::ApplicationURLArray* handedOver = nullptr;
-    copyAllApplicationURLs(&handedOver);
-    const std::unique_ptr<platform::ApplicationURLArray, URLArrayDeleter> array(handedOver);
+    const RegisteredArray array = copyRegistered(copyAllApplicationURLs);
     if (!array) {
         return false;
     }
     for (std::size_t index = 0; index < array->urls.size(); ++index) {
-        const auto escaped = platform::copyPath(array->urls[index]);
-        each(escaped ? platform::replacingPercentEscapes(*escaped).value_or("") : std::string());
+        each(registeredPath(*array, index));
     }
     return true;
 }

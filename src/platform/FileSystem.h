@@ -105,6 +105,11 @@ public:
     // so that what links the file systems alone (the helper) carries no walk.
     BundleWalk::Outcome walkForBundles(BundleWalk::Progress& progress,
                                        const BundleWalk::Judge& judge = {}) const;
+    // Whether the file system may be asked from several threads at once, as
+    // the walk's judges and the scan's tests of the applications ask it: so
+    // is one walked from a folder of this machine; not one that walks itself
+    // (a disk image, read through a library that serves one thread at a time).
+    bool answersThreadsAtOnce() const;
 
     // While a scope is open on a thread, the file system may answer a question
     // it was asked before in that scope (is something there, is it a folder)

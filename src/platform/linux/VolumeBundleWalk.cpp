@@ -2,6 +2,7 @@
 #include "platform/linux/VolumeBundleWalk.h"
 
 #include "platform/FileSystem.h"
+#include "platform/ThreadTeam.h"
 #include "platform/linux/ConfinedLookup.h"
 #include "platform/linux/DirectoryRecords.h"
 #include "platform/linux/SharedWorkList.h"
@@ -10,7 +11,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
@@ -21,7 +21,6 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <thread>
 
 namespace platform {
 namespace {
@@ -107,22 +106,11 @@ bool keptFromFolder(int error)
     return error != ENOENT && error != ENOTDIR && error != ELOOP && error != EXDEV;
 }
 
-unsigned processorsAvailable()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) {
-        return 1;
-    }
-    return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
-}
-
 // One thread's share of the walk, and what it found.
 class Walker {
 public:
     Walker(int rootFd, SharedWorkList<Pending>& work, std::atomic<std::size_t>& openListings,
-           BundleWalk::Progress& progress, const BundleWalk::Judge& judge,
-           bool subfoldersCounted)
+           BundleWalk::Progress& progress, const BundleWalk::Judge& judge, bool subfoldersCounted)
         : rootFd_(rootFd)
         , work_(work)
         , openListings_(openListings)
@@ -296,11 +284,11 @@ private:
                 countWalked();
                 continue;
             }
-            found_.push_back(Pending{
-                std::make_shared<Folder>(Folder{folder, std::string(name), folder->depth + 1,
-                                                pathLength, name.ends_with(bundleSuffix),
-                                                completesBundle, kind.subfolders}),
-                {}});
+            found_.push_back(
+                Pending{std::make_shared<Folder>(
+                            Folder{folder, std::string(name), folder->depth + 1, pathLength,
+                                   name.ends_with(bundleSuffix), completesBundle, kind.subfolders}),
+                        {}});
         }
         return folders;
     }
@@ -361,7 +349,7 @@ BundleWalk::Outcome VolumeBundleWalk::run(int rootFd, BundleWalk::Progress& prog
 {
     const bool subfoldersCounted = linkCounts == LinkCounts::Trusted && countsSubfolders(rootFd);
     if (threads == 0) {
-        threads = std::min(processorsAvailable(), maximumThreads);
+        threads = ThreadTeam::fullSize();
     }
     std::vector<Pending> start;
     start.push_back(Pending{std::make_shared<const Folder>(), {}});
@@ -372,14 +360,7 @@ BundleWalk::Outcome VolumeBundleWalk::run(int rootFd, BundleWalk::Progress& prog
         walkers.push_back(std::make_unique<Walker>(rootFd, work, openListings, progress, judge,
                                                    subfoldersCounted));
     }
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < threads; ++i) {
-        helpers.emplace_back([&walker = *walkers[i]] { walker.work(); });
-    }
-    walkers.front()->work();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    ThreadTeam::run(threads, [&](unsigned member) { walkers[member]->work(); });
     BundleWalk::Outcome outcome;
     for (const auto& walker : walkers) {
         walker->addTo(outcome);
@@ -404,6 +385,14 @@ BundleWalk::Outcome FileSystem::walkForBundles(BundleWalk::Progress& progress,
     }
     const UniqueFd root(openWalkRoot());
     return root ? VolumeBundleWalk::run(root.get(), progress, 0, judge) : BundleWalk::Outcome{};
+}
+
+// The same rule as walkForBundles': where the walk starts from a folder of
+// this machine, it judges on its own threads.
+bool FileSystem::answersThreadsAtOnce() const
+{
+    const UniqueFd root(openWalkRoot());
+    return static_cast<bool>(root);
 }
 
 } // namespace platform

@@ -25,19 +25,18 @@ class VolumeBundleWalk {
 public:
     static constexpr std::size_t listingBufferSize = 64 * 1024;
     static constexpr std::size_t openListingLimit = 64;
-    static constexpr unsigned maximumThreads = 16;
 
     // Walks the volume whose root folder rootFd is open on (an O_PATH
     // descriptor will do) on this many threads; 0 takes one for each
-    // processor this process may run on, up to maximumThreads. The judge,
+    // processor this process may run on (ThreadTeam::fullSize). The judge,
     // when given, is called on all of them at once.
     // Where the volume's file system counts each folder's subfolders in its
     // link count (ext4, XFS, tmpfs), a folder is read only as far as its
     // last subfolder, and one without any is not opened (unless a bundle's
     // Contents): Ignored reads every folder to its end, on any file system.
     enum class LinkCounts { Trusted, Ignored };
-    static BundleWalk::Outcome run(int rootFd, BundleWalk::Progress& progress,
-                                   unsigned threads = 0, const BundleWalk::Judge& judge = {},
+    static BundleWalk::Outcome run(int rootFd, BundleWalk::Progress& progress, unsigned threads = 0,
+                                   const BundleWalk::Judge& judge = {},
                                    LinkCounts linkCounts = LinkCounts::Trusted);
 };
 

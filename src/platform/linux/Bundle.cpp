@@ -86,13 +86,41 @@ InfoPlistFile infoPlistIn(const FileSystem& fileSystem, const std::string& folde
     return {std::move(spelled), std::move(bytes)};
 }
 
+// What the executable may be when the Info.plist does not say for sure: the
+// items of the MacOS folder, of any type, for a declared name reaches
+// whatever is there, and the one by the bundle's name, which the Mac takes
+// when the rest of the list is malformed.
+Bundle::UnknownExecutable possibleExecutables(const FileSystem& fileSystem,
+                                              const std::string& macOS,
+                                              std::optional<std::string> byBundleName)
+{
+    Bundle::UnknownExecutable unknown;
+    unknown.folder = fileSystem.spelledPath(macOS);
+    std::vector<FileSystem::DirectoryEntry> entries =
+        unknown.folder ? fileSystem.listDirectory(*unknown.folder)
+                       : std::vector<FileSystem::DirectoryEntry>();
+    unknown.byBundleName = std::move(byBundleName);
+    if (entries.size() > Bundle::mostPossibleExecutables) {
+        unknown.tooMany = true;
+        return unknown;
+    }
+    unknown.possiblePaths.reserve(entries.size());
+    for (const FileSystem::DirectoryEntry& entry : entries) {
+        unknown.possiblePaths.push_back(
+            PathString::appendingPathComponent(*unknown.folder, entry.name));
+    }
+    return unknown;
+}
+
 } // namespace
 
 Bundle::Bundle(std::string bundlePath, std::optional<std::string> resourcePath,
-               std::optional<std::string> executablePath)
+               std::optional<std::string> executablePath,
+               std::optional<UnknownExecutable> unknownExecutable)
     : bundlePath_(std::move(bundlePath))
     , resourcePath_(std::move(resourcePath))
     , executablePath_(std::move(executablePath))
+    , unknownExecutable_(std::move(unknownExecutable))
 {
 }
 
@@ -118,18 +146,27 @@ std::optional<Bundle> Bundle::bundleWithPath(const FileSystem& fileSystem, const
     if (!contents) {
         infoPlist = infoPlistIn(fileSystem, path);
     }
-    const std::string name =
-        (infoPlist.bytes ? formats::InfoPlist::executableName(*infoPlist.bytes) : std::nullopt)
-            .value_or(PathString::deletingPathExtension(PathString::lastPathComponent(path)));
+    formats::InfoPlist::Declaration declared =
+        infoPlist.bytes ? formats::InfoPlist::declaration(*infoPlist.bytes)
+                        : formats::InfoPlist::Declaration{};
+    const std::string bundleName =
+        PathString::deletingPathExtension(PathString::lastPathComponent(path));
 
     const std::string& top = contents ? *contents : path;
     const std::string macOS = appendingPathComponent(top, "MacOS");
-    std::optional<std::string> executable = contents
-                                                ? firstReached(fileSystem, {macOS, top, path}, name)
-                                                : firstReached(fileSystem, {macOS, path}, name);
+    const auto reached = [&](const std::string& name) {
+        return contents ? firstReached(fileSystem, {macOS, top, path}, name)
+                        : firstReached(fileSystem, {macOS, path}, name);
+    };
+    std::optional<std::string> executable = reached(declared.name.value_or(bundleName));
+    std::optional<UnknownExecutable> unknown;
+    if (declared.cut) {
+        unknown = possibleExecutables(fileSystem, macOS,
+                                      declared.name ? reached(bundleName) : std::nullopt);
+    }
     // The signs look resources up by the Mac's rule themselves.
     std::string resources = contents ? appendingPathComponent(*contents, "Resources") : path;
-    return Bundle(path, std::move(resources), std::move(executable));
+    return Bundle(path, std::move(resources), std::move(executable), std::move(unknown));
 }
 
 } // namespace platform

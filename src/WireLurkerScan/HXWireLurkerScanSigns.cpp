@@ -177,10 +177,7 @@ bool HXWireLurkerScan::isInfected(const FileSystem& fileSystem, const std::strin
         return true;
     }
 
-    const std::optional<std::string> byBundleName =
-        unknown ? unknown->byBundleName : std::optional<std::string>();
-    if ((executable && hiddenWithCopy(fileSystem, *executable)) ||
-        (byBundleName && hiddenWithCopy(fileSystem, *byBundleName))) {
+    if (executable && hiddenWithCopy(fileSystem, *executable)) {
         return true;
     }
     if (unknown && std::ranges::any_of(unknown->possiblePaths, [&](const std::string& possible) {
@@ -194,15 +191,12 @@ bool HXWireLurkerScan::isInfected(const FileSystem& fileSystem, const std::strin
     if (!resources || !fileSystem.spelledPath(inResources("infoplistab"))) {
         return false;
     }
-    const auto besideExecutable = [&](const std::string& executablePath) {
-        return fileSystem.spelledPath(PathString::appendingPathComponent(
-            PathString::deletingLastPathComponent(executablePath), "appinstaller"));
+    const auto holdsInstaller = [&](const std::string& folder) {
+        return fileSystem.spelledPath(PathString::appendingPathComponent(folder, "appinstaller"))
+            .has_value();
     };
-    // An appinstaller in MacOS is one of the possible executables, and beside
-    // whichever of them the Mac takes.
-    return (executable && besideExecutable(*executable)) ||
-           (byBundleName && besideExecutable(*byBundleName)) ||
-           (unknown && unknown->folder &&
-            fileSystem.spelledPath(PathString::appendingPathComponent(*unknown->folder,
-                                                                      "appinstaller")));
+    // An appinstaller in a folder the executable may be in is one of the
+    // possible executables, and beside whichever of that folder's the Mac takes.
+    return (executable && holdsInstaller(PathString::deletingLastPathComponent(*executable))) ||
+           (unknown && std::ranges::any_of(unknown->folders, holdsInstaller));
 }

@@ -26,25 +26,24 @@ public:
     // the bundle's name when it names none.
     const std::optional<std::string>& executablePath() const { return executablePath_; }
 
-    // Most items of a MacOS folder taken for the executable when it is not
-    // known. An application has a handful there; thousands are made only to
-    // be looked through, and each costs a few lookups.
+    // Most items taken for the executable when it is not known. An
+    // application has a handful in the folders a name is looked up in;
+    // thousands are made only to be looked through, and each costs a few
+    // lookups.
     static constexpr std::size_t mostPossibleExecutables = 4096;
     // When the Info.plist was too large for its reader to reach the end of its
-    // top dictionary, the name the Mac takes is not known: it may be any item
-    // of the MacOS folder, or the bundle's name. A name that leaves the folder
-    // ("../Resources/x") could be anything in the bundle or on the volume: it
-    // cannot be listed, and is not looked for.
+    // top dictionary, the name the Mac takes is not known: it may be that of
+    // any item in the folders a name is looked up in (MacOS, then Contents,
+    // then the bundle's own), the bundle's name among them. A name with a
+    // folder in it ("../Resources/x", "sub/x", "/x") could reach anything in
+    // the bundle or on the volume: it cannot be listed, and is not looked for.
     struct UnknownExecutable {
-        // The MacOS folder as the volume spells it, when it exists.
-        std::optional<std::string> folder;
-        // Every item in it; empty when it holds more than
+        // The folders, as the volume spells them, that exist.
+        std::vector<std::string> folders;
+        // Every item in them; empty when they hold more than
         // mostPossibleExecutables, and then tooMany.
         std::vector<std::string> possiblePaths;
         bool tooMany = false;
-        // The executable by the bundle's name, when it exists and the list
-        // named another as far as it was read.
-        std::optional<std::string> byBundleName;
     };
     // None when the executable is known.
     const std::optional<UnknownExecutable>& unknownExecutable() const { return unknownExecutable_; }

@@ -215,9 +215,23 @@ const MacReadingCase cases[] = {
                                     {"CFBundleExecutable", "Game"}}),
                    "Game")},
     // The name past what the reader reads of a list: the executable is not
-    // known, so each item in MacOS is taken for it.
-    {"XmlNamingPastTheMostRead", namedInfected(xmlNamingPastTheMostRead("Game"), "Game")},
-    {"BinaryNamingPastTheMostRead", namedInfected(binaryNamingPastTheMostRead("Game"), "Game")},
+    // known, so each item a name may reach is taken for it. Each list is
+    // written when its case runs, not held by the table.
+    {"XmlNamingPastTheMostRead",
+     [](const TempTree& tree, const std::string& bundle, Where where) {
+         tree.writeFile(infoPlist(bundle), xmlNamingPastTheMostRead("Game"));
+         infect(tree, bundle, "Game", where);
+     }},
+    {"BinaryNamingPastTheMostRead",
+     [](const TempTree& tree, const std::string& bundle, Where where) {
+         tree.writeFile(infoPlist(bundle), binaryNamingPastTheMostRead("Game"));
+         infect(tree, bundle, "Game", where);
+     }},
+    {"NamedPastTheMostReadOutsideMacOS",
+     [](const TempTree& tree, const std::string& bundle, Where where) {
+         tree.writeFile(infoPlist(bundle), binaryNamingPastTheMostRead("Game"));
+         infectIn(tree, bundle + "/Contents", "Game", "Game_", where);
+     }},
     {"ThirdSignNamedPastTheMostRead",
      [](const TempTree& tree, const std::string& bundle, Where) {
          tree.writeFile(infoPlist(bundle), binaryNamingPastTheMostRead("Game"));

@@ -86,28 +86,29 @@ InfoPlistFile infoPlistIn(const FileSystem& fileSystem, const std::string& folde
     return {std::move(spelled), std::move(bytes)};
 }
 
-// What the executable may be when the Info.plist does not say for sure: the
-// items of the MacOS folder, of any type, for a declared name reaches
-// whatever is there, and the one by the bundle's name, which the Mac takes
-// when the rest of the list is malformed.
+// What the executable may be when the Info.plist does not say for sure: any
+// item of the folders a name is looked up in, of any type, for a name reaches
+// whatever is there. The bundle's name, which the Mac takes when the rest of
+// the list is malformed, is one of them.
 Bundle::UnknownExecutable possibleExecutables(const FileSystem& fileSystem,
-                                              const std::string& macOS,
-                                              std::optional<std::string> byBundleName)
+                                              std::initializer_list<std::string> folders)
 {
     Bundle::UnknownExecutable unknown;
-    unknown.folder = fileSystem.spelledPath(macOS);
-    std::vector<FileSystem::DirectoryEntry> entries =
-        unknown.folder ? fileSystem.listDirectory(*unknown.folder)
-                       : std::vector<FileSystem::DirectoryEntry>();
-    unknown.byBundleName = std::move(byBundleName);
-    if (entries.size() > Bundle::mostPossibleExecutables) {
-        unknown.tooMany = true;
-        return unknown;
-    }
-    unknown.possiblePaths.reserve(entries.size());
-    for (const FileSystem::DirectoryEntry& entry : entries) {
-        unknown.possiblePaths.push_back(
-            PathString::appendingPathComponent(*unknown.folder, entry.name));
+    for (const std::string& folder : folders) {
+        std::optional<std::string> spelled = fileSystem.spelledPath(folder);
+        if (!spelled) {
+            continue;
+        }
+        for (const FileSystem::DirectoryEntry& entry : fileSystem.listDirectory(*spelled)) {
+            if (unknown.possiblePaths.size() == Bundle::mostPossibleExecutables) {
+                unknown.tooMany = true;
+                unknown.possiblePaths.clear();
+                return unknown;
+            }
+            unknown.possiblePaths.push_back(
+                PathString::appendingPathComponent(*spelled, entry.name));
+        }
+        unknown.folders.push_back(std::move(*spelled));
     }
     return unknown;
 }
@@ -161,8 +162,8 @@ std::optional<Bundle> Bundle::bundleWithPath(const FileSystem& fileSystem, const
     std::optional<std::string> executable = reached(declared.name.value_or(bundleName));
     std::optional<UnknownExecutable> unknown;
     if (declared.cut) {
-        unknown = possibleExecutables(fileSystem, macOS,
-                                      declared.name ? reached(bundleName) : std::nullopt);
+        unknown = contents ? possibleExecutables(fileSystem, {macOS, top, path})
+                           : possibleExecutables(fileSystem, {macOS, path});
     }
     // The signs look resources up by the Mac's rule themselves.
     std::string resources = contents ? appendingPathComponent(*contents, "Resources") : path;

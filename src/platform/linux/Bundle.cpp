@@ -147,19 +147,17 @@ std::optional<Bundle> Bundle::bundleWithPath(const FileSystem& fileSystem, const
     if (!contents) {
         infoPlist = infoPlistIn(fileSystem, path);
     }
-    formats::InfoPlist::Declaration declared =
+    const formats::InfoPlist::Declaration declared =
         infoPlist.bytes ? formats::InfoPlist::declaration(*infoPlist.bytes)
                         : formats::InfoPlist::Declaration{};
-    const std::string bundleName =
-        PathString::deletingPathExtension(PathString::lastPathComponent(path));
+    const std::string name = declared.name.value_or(
+        PathString::deletingPathExtension(PathString::lastPathComponent(path)));
 
     const std::string& top = contents ? *contents : path;
     const std::string macOS = appendingPathComponent(top, "MacOS");
-    const auto reached = [&](const std::string& name) {
-        return contents ? firstReached(fileSystem, {macOS, top, path}, name)
-                        : firstReached(fileSystem, {macOS, path}, name);
-    };
-    std::optional<std::string> executable = reached(declared.name.value_or(bundleName));
+    std::optional<std::string> executable = contents
+                                                ? firstReached(fileSystem, {macOS, top, path}, name)
+                                                : firstReached(fileSystem, {macOS, path}, name);
     std::optional<UnknownExecutable> unknown;
     if (declared.cut) {
         unknown = contents ? possibleExecutables(fileSystem, {macOS, top, path})

@@ -68,6 +68,9 @@ public:
     // Both paths are fileHidden.
     static bool bothHidden(const platform::FileSystem& fileSystem, const std::string& first,
                            const std::string& second);
+    // The executable and the same name with "_" after it are both fileHidden.
+    static bool hiddenWithCopy(const platform::FileSystem& fileSystem,
+                               const std::string& executable);
     // Whether the application bundle shows one of the three signs, on the
     // file system in effect or on the one given.
     static bool isInfected(const std::string& applicationPath);

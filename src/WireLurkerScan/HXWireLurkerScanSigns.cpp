@@ -11,6 +11,7 @@
 #include "platform/PathString.h"
 #include "platform/Service.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -142,8 +143,17 @@ bool HXWireLurkerScan::bothHidden(const FileSystem& fileSystem, const std::strin
            fileHidden(fileSystem, second);
 }
 
+// The executable and its copy with "_" after the name, both hidden.
+bool HXWireLurkerScan::hiddenWithCopy(const FileSystem& fileSystem, const std::string& executable)
+{
+    return bothHidden(fileSystem, executable, withSuffix(executable, "_"));
+}
+
 // The three signs, in order; the first that holds ends the test. A missing
-// resources directory or executable makes every test on it false.
+// resources directory or executable makes every test on it false. When the
+// Info.plist is too large to say which executable the Mac takes, each it may
+// take is tested, and a bundle with too many to test is taken at its worst:
+// only a bundle made to evade the scan is either.
 bool HXWireLurkerScan::isInfected(const std::string& applicationPath)
 {
     return isInfected(Service<FileSystem>::current(), applicationPath);
@@ -162,13 +172,31 @@ bool HXWireLurkerScan::isInfected(const FileSystem& fileSystem, const std::strin
         return resources ? PathString::appendingPathComponent(*resources, name) : std::string();
     };
 
-    if (executable && bothHidden(fileSystem, *executable, withSuffix(*executable, "_"))) {
+    const auto& unknown = bundle->unknownExecutable();
+    if (unknown && unknown->tooMany) {
+        return true;
+    }
+
+    if (executable && hiddenWithCopy(fileSystem, *executable)) {
+        return true;
+    }
+    if (unknown && std::ranges::any_of(unknown->possiblePaths, [&](const std::string& possible) {
+            return hiddenWithCopy(fileSystem, possible);
+        })) {
         return true;
     }
     if (resources && bothHidden(fileSystem, inResources("start.sh"), inResources("FontMap1.cfg"))) {
         return true;
     }
-    return resources && executable && fileSystem.spelledPath(inResources("infoplistab")) &&
-           fileSystem.spelledPath(PathString::appendingPathComponent(
-               PathString::deletingLastPathComponent(*executable), "appinstaller"));
+    if (!resources || !fileSystem.spelledPath(inResources("infoplistab"))) {
+        return false;
+    }
+    const auto holdsInstaller = [&](const std::string& folder) {
+        return fileSystem.spelledPath(PathString::appendingPathComponent(folder, "appinstaller"))
+            .has_value();
+    };
+    // An appinstaller in a folder the executable may be in is one of the
+    // possible executables, and beside whichever of that folder's the Mac takes.
+    return (executable && holdsInstaller(PathString::deletingLastPathComponent(*executable))) ||
+           (unknown && std::ranges::any_of(unknown->folders, holdsInstaller));
 }

@@ -21,10 +21,6 @@ constexpr std::uint8_t asciiStringType = 0x5;
 constexpr std::uint8_t utf16StringType = 0x6;
 constexpr std::uint8_t dictionaryType = 0xD;
 constexpr std::uint8_t countFollows = 0xF;
-// No Info.plist has more than a few hundred keys; past this many the entries
-// read so far count, so that a count as large as a sparse file allows holds
-// nothing up.
-constexpr std::uint64_t mostEntriesRead = std::uint64_t{1} << 24;
 
 bool isWidth(std::uint8_t width)
 {
@@ -205,23 +201,25 @@ bool isString(const Object& object)
     return object.type == asciiStringType || object.type == utf16StringType;
 }
 
-bool readDictionary(PagedBytes& bytes, std::span<WantedString> wanted)
+ListReading readDictionary(PagedBytes& bytes, std::span<WantedString> wanted,
+                           std::uint64_t mostEntries)
 {
+    constexpr ListReading malformed = ListReading::Malformed;
     Reader reader(bytes);
     if (!reader.readTrailer()) {
-        return false;
+        return malformed;
     }
     const std::optional<Object> top = reader.object(reader.topObject());
     if (!top || top->type != dictionaryType) {
-        return false;
+        return malformed;
     }
     const std::uint64_t width = reader.referenceWidth();
     const std::uint64_t values = top->contents + top->count * width;
-    for (std::uint64_t i = 0; i < std::min(top->count, mostEntriesRead); ++i) {
+    for (std::uint64_t i = 0; i < std::min(top->count, mostEntries); ++i) {
         const std::optional<Object> key =
             reader.object(reader.reference(top->contents + i * width));
         if (!key || (isString(*key) && !reader.isWellFormed(*key))) {
-            return false;
+            return malformed;
         }
         // The Mac keeps the other entries of a dictionary with keys that are
         // no strings.
@@ -234,26 +232,28 @@ bool readDictionary(PagedBytes& bytes, std::span<WantedString> wanted)
             }
             const std::optional<Object> value = reader.object(reader.reference(values + i * width));
             if (!value) {
-                return false;
+                return malformed;
             }
             entry.value = std::nullopt;
             if (isString(*value)) {
                 entry.value = reader.text(*value);
                 if (!entry.value) {
-                    return false;
+                    return malformed;
                 }
             }
         }
     }
-    return true;
+    return top->count > mostEntries ? ListReading::Cut : ListReading::Complete;
 }
 
 } // namespace
 
-bool readTopLevelStrings(const ByteSource& source, std::span<WantedString> wanted)
+ListReading readTopLevelStrings(const ByteSource& source, std::span<WantedString> wanted,
+                                std::uint64_t mostEntries)
 {
     PagedBytes bytes(source);
-    return readDictionary(bytes, wanted) && !bytes.failed();
+    const ListReading reading = readDictionary(bytes, wanted, mostEntries);
+    return bytes.failed() ? ListReading::Malformed : reading;
 }
 
 } // namespace formats::BinaryPropertyList

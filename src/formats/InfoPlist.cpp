@@ -15,38 +15,45 @@ namespace {
 // from memory; a larger one is read where its reader asks.
 constexpr std::size_t wholeRead = 64 * 1024;
 
-std::optional<std::string> nameIn(const ByteSource& source, std::string_view head)
+Declaration declarationIn(const ByteSource& source, std::string_view head)
 {
     std::array<WantedString, 2> wanted{{{"CFBundleExecutable", {}}, {"NSExecutable", {}}}};
-    const bool read = head.starts_with(BinaryPropertyList::magic)
-                          ? BinaryPropertyList::readTopLevelStrings(source, wanted)
-                          : XmlPropertyList::readTopLevelStrings(source, wanted);
-    if (!read) {
-        return std::nullopt;
+    const ListReading reading = head.starts_with(BinaryPropertyList::magic)
+                                    ? BinaryPropertyList::readTopLevelStrings(source, wanted)
+                                    : XmlPropertyList::readTopLevelStrings(source, wanted);
+    Declaration declared{std::nullopt, reading == ListReading::Cut};
+    if (reading == ListReading::Malformed) {
+        return declared;
     }
     for (WantedString& entry : wanted) {
         if (entry.value && !entry.value->empty()) {
-            return std::move(entry.value);
+            declared.name = std::move(entry.value);
+            break;
         }
     }
-    return std::nullopt;
+    return declared;
 }
 
 } // namespace
 
-std::optional<std::string> executableName(const ByteSource& source)
+Declaration declaration(const ByteSource& source)
 {
     std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(source.size(), wholeRead)),
                      '\0');
     const std::optional<std::size_t> got = source.read(0, head.data(), head.size());
     if (!got) {
-        return std::nullopt;
+        return {};
     }
     head.resize(*got);
     if (source.size() <= wholeRead) {
-        return nameIn(MemoryBytes(head), head);
+        return declarationIn(MemoryBytes(head), head);
     }
-    return nameIn(source, head);
+    return declarationIn(source, head);
+}
+
+std::optional<std::string> executableName(const ByteSource& source)
+{
+    return declaration(source).name;
 }
 
 std::optional<std::string> executableName(std::string_view bytes)

@@ -487,12 +487,20 @@ bool readDocument(Scanner& scanner, std::span<WantedString> wanted)
 
 } // namespace
 
-bool readTopLevelStrings(const ByteSource& source, std::span<WantedString> wanted)
+ListReading readTopLevelStrings(const ByteSource& source, std::span<WantedString> wanted,
+                                std::uint64_t budget)
 {
-    XmlText text(source, maximumRead);
+    XmlText text(source, budget);
     Scanner scanner(text);
     const bool read = readDocument(scanner, wanted);
-    return !text.failed() && (read || text.budgetSpent());
+    if (text.failed()) {
+        return ListReading::Malformed;
+    }
+    // A document that fails where the budget ended it may have failed only
+    // for that; one that fails before is malformed whatever follows.
+    return read                ? ListReading::Complete
+           : text.cutAtBudget() ? ListReading::Cut
+                                : ListReading::Malformed;
 }
 
 } // namespace formats::XmlPropertyList

@@ -243,7 +243,9 @@ bool XmlText::more()
             text_ += raw_;
         }
     }
-    return !failed_ && text_.size() > before;
+    const bool grown = !failed_ && text_.size() > before;
+    cutAtBudget_ = cutAtBudget_ || (!grown && !failed_ && budgetSpent_ && offset_ >= end_);
+    return grown;
 }
 
 // The file's last piece, where a character left unfinished is an error; a

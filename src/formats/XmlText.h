@@ -19,7 +19,7 @@ namespace formats {
 class XmlText {
 public:
     // Decodes at most budget bytes of the file; what lies past them reads as
-    // the end of the text, with budgetSpent() set.
+    // the end of the text, and cutAtBudget() says so.
     XmlText(const ByteSource& source, std::uint64_t budget);
     ~XmlText();
     XmlText(const XmlText&) = delete;
@@ -43,7 +43,9 @@ public:
     // Whether the file could not be read, or not decoded in its encoding,
     // which includes naming one that does not exist.
     bool failed() const { return failed_; }
-    bool budgetSpent() const { return budgetSpent_; }
+    // Whether more text was asked for where the budget ended it: the text
+    // ended there for the budget, not for the file.
+    bool cutAtBudget() const { return cutAtBudget_; }
 
 private:
     class Converter;
@@ -60,6 +62,7 @@ private:
     std::string raw_;
     bool failed_ = false;
     bool budgetSpent_ = false;
+    bool cutAtBudget_ = false;
 };
 
 } // namespace formats

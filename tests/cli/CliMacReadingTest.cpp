@@ -7,6 +7,9 @@
 // something there, on this machine (a temporary HOME).
 
 #include "EitherSide.h"
+#include "formats/BinaryPropertyList.h"
+#include "formats/XmlPropertyList.h"
+#include "platform/Bundle.h"
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
 #include "support/TestFinderInfo.h"
@@ -60,6 +63,33 @@ std::string declared(std::string_view encoding, std::string_view name)
     return "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) +
            "\"?><plist><dict><key>CFBundleExecutable</key><string>" + std::string(name) +
            "</string></dict></plist>";
+}
+
+// An XML list naming the executable after a comment of more bytes than the
+// reader reads of a list.
+std::string xmlNamingPastTheMostRead(const std::string& name)
+{
+    std::string list = "<?xml version=\"1.0\"?><plist><dict><!--";
+    list.append(formats::XmlPropertyList::maximumRead, 'x');
+    return list + "--><key>CFBundleExecutable</key><string>" + name + "</string></dict></plist>";
+}
+
+// A binary list whose top dictionary holds more entries than the reader
+// looks at: all keyed by an integer, which the Mac passes over, but the last,
+// which names the executable.
+std::string binaryNamingPastTheMostRead(const std::string& name)
+{
+    const std::uint64_t entries = formats::BinaryPropertyList::mostEntriesRead + 1;
+    std::string dictionary = "\xDF\x13" + std::string(4, '\0');
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        dictionary += static_cast<char>((entries >> shift) & 0xFF);
+    }
+    dictionary.append(entries - 1, '\x01').append(1, '\x02');
+    dictionary.append(entries - 1, '\x01').append(1, '\x03');
+    return TestPlists::RawBinary{{dictionary, "\x10\x07",
+                                  TestPlists::asciiObject("CFBundleExecutable"),
+                                  TestPlists::asciiObject(name)}}
+        .bytes();
 }
 
 // Writes the Info.plist and infects the executable it names.
@@ -184,6 +214,41 @@ const MacReadingCase cases[] = {
      namedInfected(TestPlists::xml({{"APadding", std::string(65 * 1024 * 1024, 'x')},
                                     {"CFBundleExecutable", "Game"}}),
                    "Game")},
+    // The name past what the reader reads of a list: the executable is not
+    // known, so each item a name may reach is taken for it. Each list is
+    // written when its case runs, not held by the table.
+    {"XmlNamingPastTheMostRead",
+     [](const TempTree& tree, const std::string& bundle, Where where) {
+         tree.writeFile(infoPlist(bundle), xmlNamingPastTheMostRead("Game"));
+         infect(tree, bundle, "Game", where);
+     }},
+    {"BinaryNamingPastTheMostRead",
+     [](const TempTree& tree, const std::string& bundle, Where where) {
+         tree.writeFile(infoPlist(bundle), binaryNamingPastTheMostRead("Game"));
+         infect(tree, bundle, "Game", where);
+     }},
+    {"NamedPastTheMostReadOutsideMacOS",
+     [](const TempTree& tree, const std::string& bundle, Where where) {
+         tree.writeFile(infoPlist(bundle), binaryNamingPastTheMostRead("Game"));
+         infectIn(tree, bundle + "/Contents", "Game", "Game_", where);
+     }},
+    {"ThirdSignNamedPastTheMostRead",
+     [](const TempTree& tree, const std::string& bundle, Where) {
+         tree.writeFile(infoPlist(bundle), binaryNamingPastTheMostRead("Game"));
+         tree.writeFile(bundle + "/Contents/MacOS/Game");
+         tree.writeFile(bundle + "/Contents/MacOS/appinstaller");
+         tree.writeFile(bundle + "/Contents/Resources/infoplistab");
+     }},
+    // Too many items to take each for the executable: only a bundle made to
+    // evade the scan has them, and it is taken at its worst.
+    {"TooManyPossibleExecutables",
+     [](const TempTree& tree, const std::string& bundle, Where) {
+         tree.writeFile(infoPlist(bundle), binaryNamingPastTheMostRead("Game"));
+         for (std::size_t i = 0; i <= platform::Bundle::mostPossibleExecutables; ++i) {
+             tree.writeFile(bundle + "/Contents/MacOS/Tool" + std::to_string(i));
+         }
+     },
+     {Where::Volume}},
     // A name of megabytes, which resolves to MacOS/Game, judged in time
     // linear in its length.
     {"NameOfThreeMegabytes",
@@ -237,4 +302,34 @@ TEST(MacReadingOnACaseSensitiveVolume, OnlyExactNamesMatch)
     EXPECT_EQ(scan({}).exitStatus, 1);
     const ProgramRun sensitive = scan({"--case-sensitive"});
     EXPECT_EQ(sensitive.exitStatus, 0) << sensitive.standardOutput << sensitive.standardError;
+}
+
+// Where the executable is not known, a bundle none of whose possible
+// executables shows a sign stays clean: a hidden companion alone, or an
+// appinstaller without infoplistab, is no sign.
+TEST(MacReadingPastTheMostRead, ABundleWithoutASignIsClean)
+{
+    for (const Where where : {Where::Volume, Where::ThisMachine}) {
+        SCOPED_TRACE(where == Where::Volume ? "on a volume" : "on this machine");
+        TempTree tree;
+        const bool onVolume = where == Where::Volume;
+        const std::string applications = onVolume ? "/Applications" : "/home/Applications";
+        const std::string fromXml = applications + "/FromXml.app";
+        tree.writeFile(infoPlist(fromXml), xmlNamingPastTheMostRead("Game"));
+        tree.writeFile(fromXml + "/Contents/MacOS/Game");
+        tree.writeFile(fromXml + "/Contents/MacOS/Game_");
+        hide(tree, fromXml + "/Contents/MacOS", {"Game_"}, where);
+        const std::string fromBinary = applications + "/FromBinary.app";
+        tree.writeFile(infoPlist(fromBinary), binaryNamingPastTheMostRead("Game"));
+        tree.writeFile(fromBinary + "/Contents/MacOS/Game");
+        tree.writeFile(fromBinary + "/Contents/MacOS/appinstaller");
+
+        std::vector<std::string> arguments{"scan"};
+        if (onVolume) {
+            arguments.insert(arguments.end(), {"--root", tree.root()});
+        }
+        const ProgramRun run =
+            runProgram(WIRELURKER_CLI_PATH, arguments, {"HOME=" + tree.path("/home")});
+        EXPECT_EQ(run.exitStatus, 0) << run.standardOutput << run.standardError;
+    }
 }

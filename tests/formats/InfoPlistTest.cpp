@@ -4,6 +4,7 @@
 // hostile ones no library writes: whatever the bytes, the reader ends with a
 // name or none, having read only what it needed of them.
 
+#include "formats/BinaryPropertyList.h"
 #include "formats/InfoPlist.h"
 #include "formats/XmlPropertyList.h"
 #include "support/TestPlists.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace {
 
@@ -290,7 +293,8 @@ TEST(InfoPlistSize, ABinaryListIsReadWhereItsTrailerPoints)
 }
 
 // An XML list is read to the end of its top dictionary, and no further than
-// the most it reads: past that, the entries read so far count.
+// the most it reads: past that, the entries read so far count, and the
+// reading is known to be cut.
 TEST(InfoPlistSize, AnXmlListIsReadToItsDictionarysEndOrToTheMostItReads)
 {
     const std::string entry = "<?xml version=\"1.0\"?><plist><dict>"
@@ -306,4 +310,128 @@ TEST(InfoPlistSize, AnXmlListIsReadToItsDictionarysEndOrToTheMostItReads)
     EXPECT_EQ(formats::InfoPlist::executableName(endless), "Tool");
     EXPECT_LE(endless.bytesRead,
               formats::XmlPropertyList::maximumRead + formats::PagedBytes::pageSize);
+    EXPECT_TRUE(formats::InfoPlist::declaration(endless).cut);
+}
+
+namespace {
+
+// A binary list whose top dictionary has the given number of entries, all
+// but the last keyed by an integer, which the reader passes over; the last
+// names the executable.
+std::string binaryWithEntries(std::uint64_t entries)
+{
+    std::string dictionary = "\xDF\x13" + std::string(4, '\0');
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        dictionary += static_cast<char>((entries >> shift) & 0xFF);
+    }
+    dictionary.reserve(dictionary.size() + 2 * entries);
+    dictionary.append(entries - 1, '\x01').append(1, '\x02');
+    dictionary.append(entries - 1, '\x01').append(1, '\x03');
+    return RawBinary{{dictionary, "\x10\x07", asciiObject("CFBundleExecutable"),
+                      asciiObject("Tool")}}
+        .bytes();
+}
+
+const std::string xmlStart = "<?xml version=\"1.0\"?><plist><dict>";
+const std::string xmlEntry = "<key>CFBundleExecutable</key><string>Tool</string>";
+const std::string xmlEnd = "</dict></plist>";
+constexpr std::uint64_t smallBudget = 4096;
+const std::string overBudget = "<!--" + std::string(2 * smallBudget, 'x') + "-->";
+
+struct ReadingCase {
+    const char* name;
+    std::string bytes;
+    formats::ListReading reading;
+    std::optional<std::string> executable;
+};
+
+void PrintTo(const ReadingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class XmlReading : public testing::TestWithParam<ReadingCase> {};
+class BinaryReading : public testing::TestWithParam<ReadingCase> {};
+
+std::optional<std::string> executableIn(std::span<formats::WantedString> wanted,
+                                        formats::ListReading reading)
+{
+    return reading == formats::ListReading::Malformed ? std::nullopt : wanted[0].value;
+}
+
+} // namespace
+
+// A reader stopped by its own bound says so, apart from a list read to its
+// end and from one malformed before the bound: only then may a key it did not
+// see still come.
+TEST_P(XmlReading, TellsABoundReachedFromAnEndOrAFault)
+{
+    std::array<formats::WantedString, 1> wanted{{{"CFBundleExecutable", {}}}};
+    const formats::ListReading reading = formats::XmlPropertyList::readTopLevelStrings(
+        formats::MemoryBytes(GetParam().bytes), wanted, smallBudget);
+    EXPECT_EQ(reading, GetParam().reading);
+    EXPECT_EQ(executableIn(wanted, reading), GetParam().executable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Budget, XmlReading,
+    testing::Values(
+        ReadingCase{"EndedWithin", xmlStart + xmlEntry + xmlEnd + overBudget,
+                    formats::ListReading::Complete, "Tool"},
+        ReadingCase{"KeyPastIt", xmlStart + overBudget + xmlEntry + xmlEnd,
+                    formats::ListReading::Cut, std::nullopt},
+        ReadingCase{"KeySeenBeforeIt", xmlStart + xmlEntry + overBudget + xmlEnd,
+                    formats::ListReading::Cut, "Tool"},
+        ReadingCase{"MalformedBeforeIt",
+                    xmlStart + xmlEntry + "<key>A</key></dict>" + overBudget + xmlEnd,
+                    formats::ListReading::Malformed, std::nullopt}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_P(BinaryReading, TellsABoundReachedFromAnEndOrAFault)
+{
+    constexpr std::uint64_t mostEntries = 4;
+    std::array<formats::WantedString, 1> wanted{{{"CFBundleExecutable", {}}}};
+    const formats::ListReading reading = formats::BinaryPropertyList::readTopLevelStrings(
+        formats::MemoryBytes(GetParam().bytes), wanted, mostEntries);
+    EXPECT_EQ(reading, GetParam().reading);
+    EXPECT_EQ(executableIn(wanted, reading), GetParam().executable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MostEntries, BinaryReading,
+    testing::Values(
+        ReadingCase{"KeyLastOfTheMost", binaryWithEntries(4), formats::ListReading::Complete,
+                    "Tool"},
+        ReadingCase{"KeyPastTheMost", binaryWithEntries(5), formats::ListReading::Cut,
+                    std::nullopt},
+        ReadingCase{"MalformedBeforeTheMost",
+                    RawBinary{{dictionaryObject({1, 9, 1, 1, 1}, {2, 2, 2, 2, 2}),
+                               asciiObject("A"), asciiObject("b")}}
+                        .bytes(),
+                    formats::ListReading::Malformed, std::nullopt}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// At the readers' own bounds: the executable named past them is not known,
+// and the declaration says so.
+TEST(InfoPlistSize, AKeyPastTheMostReadLeavesTheExecutableUnknown)
+{
+    HoleyFile xml(formats::XmlPropertyList::maximumRead + 2 * formats::PagedBytes::pageSize);
+    xml.write(0, xmlStart + "<!--");
+    const std::string after = "-->" + xmlEntry + xmlEnd;
+    xml.write(xml.size() - after.size(), after);
+    const formats::InfoPlist::Declaration fromXml = formats::InfoPlist::declaration(xml);
+    EXPECT_TRUE(fromXml.cut);
+    EXPECT_EQ(fromXml.name, std::nullopt);
+
+    const std::string binary = binaryWithEntries(formats::BinaryPropertyList::mostEntriesRead + 1);
+    const formats::InfoPlist::Declaration fromBinary =
+        formats::InfoPlist::declaration(formats::MemoryBytes(binary));
+    EXPECT_TRUE(fromBinary.cut);
+    EXPECT_EQ(fromBinary.name, std::nullopt);
+
+    const std::string within = binaryWithEntries(formats::BinaryPropertyList::mostEntriesRead);
+    const formats::InfoPlist::Declaration fromWithin =
+        formats::InfoPlist::declaration(formats::MemoryBytes(within));
+    EXPECT_FALSE(fromWithin.cut);
+    EXPECT_EQ(fromWithin.name, "Tool");
 }

@@ -37,11 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Each format on its own as well, whatever the first bytes say.
     std::array<formats::WantedString, 2> wanted{{{"CFBundleExecutable", {}}, {"a", {}}}};
-    if (formats::XmlPropertyList::readTopLevelStrings(bytes, wanted)) {
+    if (formats::XmlPropertyList::readTopLevelStrings(bytes, wanted) !=
+        formats::ListReading::Malformed) {
         expectText(wanted);
     }
     wanted = {{{"CFBundleExecutable", {}}, {"a", {}}}};
-    if (formats::BinaryPropertyList::readTopLevelStrings(bytes, wanted)) {
+    if (formats::BinaryPropertyList::readTopLevelStrings(bytes, wanted) !=
+        formats::ListReading::Malformed) {
         expectText(wanted);
     }
     return 0;

@@ -86,13 +86,42 @@ InfoPlistFile infoPlistIn(const FileSystem& fileSystem, const std::string& folde
     return {std::move(spelled), std::move(bytes)};
 }
 
+// What the executable may be when the Info.plist does not say for sure: any
+// item of the folders a name is looked up in, of any type, for a name reaches
+// whatever is there. The bundle's name, which the Mac takes when the rest of
+// the list is malformed, is one of them.
+Bundle::UnknownExecutable possibleExecutables(const FileSystem& fileSystem,
+                                              std::initializer_list<std::string> folders)
+{
+    Bundle::UnknownExecutable unknown;
+    for (const std::string& folder : folders) {
+        std::optional<std::string> spelled = fileSystem.spelledPath(folder);
+        if (!spelled) {
+            continue;
+        }
+        for (const FileSystem::DirectoryEntry& entry : fileSystem.listDirectory(*spelled)) {
+            if (unknown.possiblePaths.size() == Bundle::mostPossibleExecutables) {
+                unknown.tooMany = true;
+                unknown.possiblePaths.clear();
+                return unknown;
+            }
+            unknown.possiblePaths.push_back(
+                PathString::appendingPathComponent(*spelled, entry.name));
+        }
+        unknown.folders.push_back(std::move(*spelled));
+    }
+    return unknown;
+}
+
 } // namespace
 
 Bundle::Bundle(std::string bundlePath, std::optional<std::string> resourcePath,
-               std::optional<std::string> executablePath)
+               std::optional<std::string> executablePath,
+               std::optional<UnknownExecutable> unknownExecutable)
     : bundlePath_(std::move(bundlePath))
     , resourcePath_(std::move(resourcePath))
     , executablePath_(std::move(executablePath))
+    , unknownExecutable_(std::move(unknownExecutable))
 {
 }
 
@@ -118,18 +147,25 @@ std::optional<Bundle> Bundle::bundleWithPath(const FileSystem& fileSystem, const
     if (!contents) {
         infoPlist = infoPlistIn(fileSystem, path);
     }
-    const std::string name =
-        (infoPlist.bytes ? formats::InfoPlist::executableName(*infoPlist.bytes) : std::nullopt)
-            .value_or(PathString::deletingPathExtension(PathString::lastPathComponent(path)));
+    const formats::InfoPlist::Declaration declared =
+        infoPlist.bytes ? formats::InfoPlist::declaration(*infoPlist.bytes)
+                        : formats::InfoPlist::Declaration{};
+    const std::string name = declared.name.value_or(
+        PathString::deletingPathExtension(PathString::lastPathComponent(path)));
 
     const std::string& top = contents ? *contents : path;
     const std::string macOS = appendingPathComponent(top, "MacOS");
     std::optional<std::string> executable = contents
                                                 ? firstReached(fileSystem, {macOS, top, path}, name)
                                                 : firstReached(fileSystem, {macOS, path}, name);
+    std::optional<UnknownExecutable> unknown;
+    if (declared.cut) {
+        unknown = contents ? possibleExecutables(fileSystem, {macOS, top, path})
+                           : possibleExecutables(fileSystem, {macOS, path});
+    }
     // The signs look resources up by the Mac's rule themselves.
     std::string resources = contents ? appendingPathComponent(*contents, "Resources") : path;
-    return Bundle(path, std::move(resources), std::move(executable));
+    return Bundle(path, std::move(resources), std::move(executable), std::move(unknown));
 }
 
 } // namespace platform

@@ -79,17 +79,7 @@ std::string xmlNamingPastTheMostRead(const std::string& name)
 // which names the executable.
 std::string binaryNamingPastTheMostRead(const std::string& name)
 {
-    const std::uint64_t entries = formats::BinaryPropertyList::mostEntriesRead + 1;
-    std::string dictionary = "\xDF\x13" + std::string(4, '\0');
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        dictionary += static_cast<char>((entries >> shift) & 0xFF);
-    }
-    dictionary.append(entries - 1, '\x01').append(1, '\x02');
-    dictionary.append(entries - 1, '\x01').append(1, '\x03');
-    return TestPlists::RawBinary{{dictionary, "\x10\x07",
-                                  TestPlists::asciiObject("CFBundleExecutable"),
-                                  TestPlists::asciiObject(name)}}
-        .bytes();
+    return TestPlists::binaryNamingLast(formats::BinaryPropertyList::mostEntriesRead + 1, name);
 }
 
 // Writes the Info.plist and infects the executable it names.

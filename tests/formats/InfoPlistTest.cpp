@@ -315,21 +315,10 @@ TEST(InfoPlistSize, AnXmlListIsReadToItsDictionarysEndOrToTheMostItReads)
 
 namespace {
 
-// A binary list whose top dictionary has the given number of entries, all
-// but the last keyed by an integer, which the reader passes over; the last
-// names the executable.
+// A binary list of that many entries, the last naming the executable.
 std::string binaryWithEntries(std::uint64_t entries)
 {
-    std::string dictionary = "\xDF\x13" + std::string(4, '\0');
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        dictionary += static_cast<char>((entries >> shift) & 0xFF);
-    }
-    dictionary.reserve(dictionary.size() + 2 * entries);
-    dictionary.append(entries - 1, '\x01').append(1, '\x02');
-    dictionary.append(entries - 1, '\x01').append(1, '\x03');
-    return RawBinary{{dictionary, "\x10\x07", asciiObject("CFBundleExecutable"),
-                      asciiObject("Tool")}}
-        .bytes();
+    return TestPlists::binaryNamingLast(entries, "Tool");
 }
 
 const std::string xmlStart = "<?xml version=\"1.0\"?><plist><dict>";

@@ -185,4 +185,18 @@ Holed binaryWithHole(const std::string& list, std::uint64_t hole)
     return holed;
 }
 
+std::string binaryNamingLast(std::uint64_t entries, std::string_view executable)
+{
+    std::string dictionary = "\xDF\x13" + std::string(4, '\0');
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        dictionary += static_cast<char>((entries >> shift) & 0xFF);
+    }
+    dictionary.reserve(dictionary.size() + 2 * entries);
+    dictionary.append(entries - 1, '\x01').append(1, '\x02');
+    dictionary.append(entries - 1, '\x01').append(1, '\x03');
+    return RawBinary{{dictionary, "\x10\x07", asciiObject("CFBundleExecutable"),
+                      asciiObject(executable)}}
+        .bytes();
+}
+
 } // namespace TestPlists

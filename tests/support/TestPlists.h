@@ -45,6 +45,10 @@ struct Holed {
     std::string tail;
 };
 Holed binaryWithHole(const std::string& list, std::uint64_t hole);
+// A binary list whose top dictionary has the given number of entries (at
+// least one), all but the last keyed by an integer, which the Mac passes over;
+// the last names the executable.
+std::string binaryNamingLast(std::uint64_t entries, std::string_view executable);
 // The strings, and beside them one key holding arrays nested this deep.
 std::string nestedBinary(const Strings& strings, int depth);
 std::string nestedXml(const Strings& strings, int depth);

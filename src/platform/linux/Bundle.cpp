@@ -7,7 +7,8 @@
 #include "platform/Service.h"
 
 #include <climits>
-#include <initializer_list>
+#include <span>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -47,7 +48,7 @@ std::string resolvedAgainst(const std::string& folder, const std::string& name)
 // spells it. A path longer than the longest one a lookup takes reaches
 // nothing, as on the Mac, whose own limit is shorter still.
 std::optional<std::string> firstReached(const FileSystem& fileSystem,
-                                        std::initializer_list<std::string> folders,
+                                        std::span<const std::string> folders,
                                         const std::string& name)
 {
     if (name.empty() || name.find('\0') != std::string::npos) {
@@ -91,7 +92,7 @@ InfoPlistFile infoPlistIn(const FileSystem& fileSystem, const std::string& folde
 // whatever is there. The bundle's name, which the Mac takes when the rest of
 // the list is malformed, is one of them.
 Bundle::UnknownExecutable possibleExecutables(const FileSystem& fileSystem,
-                                              std::initializer_list<std::string> folders)
+                                              std::span<const std::string> folders)
 {
     Bundle::UnknownExecutable unknown;
     for (const std::string& folder : folders) {
@@ -154,14 +155,16 @@ std::optional<Bundle> Bundle::bundleWithPath(const FileSystem& fileSystem, const
         PathString::deletingPathExtension(PathString::lastPathComponent(path)));
 
     const std::string& top = contents ? *contents : path;
-    const std::string macOS = appendingPathComponent(top, "MacOS");
-    std::optional<std::string> executable = contents
-                                                ? firstReached(fileSystem, {macOS, top, path}, name)
-                                                : firstReached(fileSystem, {macOS, path}, name);
+    // The folders a name is looked up in, in the Mac's order.
+    std::vector<std::string> lookedIn{appendingPathComponent(top, "MacOS")};
+    if (contents) {
+        lookedIn.push_back(top);
+    }
+    lookedIn.push_back(path);
+    std::optional<std::string> executable = firstReached(fileSystem, lookedIn, name);
     std::optional<UnknownExecutable> unknown;
     if (declared.cut) {
-        unknown = contents ? possibleExecutables(fileSystem, {macOS, top, path})
-                           : possibleExecutables(fileSystem, {macOS, path});
+        unknown = possibleExecutables(fileSystem, lookedIn);
     }
     // The signs look resources up by the Mac's rule themselves.
     std::string resources = contents ? appendingPathComponent(*contents, "Resources") : path;

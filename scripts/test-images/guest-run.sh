@@ -17,7 +17,8 @@ mkdir -p /tmp/mnt
 # with -o force.
 plant() {
   local device=$1 fstype=$2 name=$3 options=
-  [[ $fstype == apfs ]] && options=-oreadwrite
+  # APFS_VOLUME=N: the container's volume N (the driver's vol=, 0 by default)
+  [[ $fstype == apfs ]] && options=-oreadwrite${APFS_VOLUME:+,vol=$APFS_VOLUME}
   # hfsplus writes a journaled volume only when forced
   [[ -n ${FORCE:-} ]] && options=-oforce
   mount -t "$fstype" $options "$device" /tmp/mnt || return 1

@@ -308,13 +308,7 @@ int notExamined(const std::string& option, const std::string& volume, const std:
 
 bool isChosen(const image::DiskImage::Volume& volume, const std::string& choice)
 {
-    const auto upper = [](std::string text) {
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        return text;
-    };
-    return choice.empty() || volume.name == choice ||
-           (!volume.uuid.empty() && volume.uuid == upper(choice));
+    return choice.empty() || volume.answersTo(choice);
 }
 
 // One Mac volume of an image: scanned as a mounted one is, and named on every
@@ -326,7 +320,7 @@ int examineImageVolume(const CommandLine& commandLine, image::DiskImage& diskIma
     const image::DiskImage::Volume& volume = diskImage.volumes()[index];
     const std::string label = commandLine.image + ": " + volume.label;
     const Output output{commandLine.json, label};
-    const std::unique_ptr<image::ImageFileSystem> fileSystem = diskImage.fileSystem(index);
+    const std::unique_ptr<image::ImageVolume> fileSystem = diskImage.fileSystem(index);
     if (!fileSystem) {
         return notExamined("--image", label, volume.unreadable, output, streams);
     }

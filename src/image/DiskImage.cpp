@@ -4,6 +4,7 @@
 #include "formats/Utf8.h"
 #include "image/ContainerFormat.h"
 #include "image/Tsk.h"
+#include "image/VolumeGroup.h"
 
 #include <tsk/fs/tsk_apfs.h>
 
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,20 +71,43 @@ std::string hfsVolumeName(TSK_FS_INFO* fileSystem)
     return text;
 }
 
-// The UUID in the volume's superblock, the one the library found through the
-// container's object map (the newest checkpoint's), upper-case with dashes.
-std::string apfsVolumeUuid(TSK_IMG_INFO* image, TSK_OFF_T container, const TSK_POOL_INFO& pool,
-                           const TSK_POOL_VOLUME_INFO& volume)
+// Where a volume superblock keeps its group's UUID, past the end of the
+// library's own struct (apfs_volume_group_id), and the roles of a group's two.
+constexpr std::size_t groupIdOffset = 0x3F0;
+constexpr std::size_t groupIdSize = 16;
+constexpr std::uint16_t systemRole = 0x0001; // APFS_VOL_ROLE_SYSTEM
+constexpr std::uint16_t dataRole = 0x0040;   // APFS_VOL_ROLE_DATA
+constexpr const char* encrypted = "encrypted (FileVault): not scanned";
+
+// The volume's superblock, the one the library found through the
+// container's object map (the newest checkpoint's), as far as its group's
+// UUID; none when it cannot be read or is no volume superblock.
+std::optional<std::string> apfsSuperblock(TSK_IMG_INFO* image, TSK_OFF_T container,
+                                          const TSK_POOL_INFO& pool,
+                                          const TSK_POOL_VOLUME_INFO& volume)
 {
-    apfs_superblock superblock{};
+    static_assert(sizeof(apfs_superblock) <= groupIdOffset);
+    std::string bytes(groupIdOffset + groupIdSize, '\0');
     const TSK_OFF_T at =
         container + static_cast<TSK_OFF_T>(volume.block) * static_cast<TSK_OFF_T>(pool.block_size);
-    const ssize_t got =
-        tsk().img_read(image, at, reinterpret_cast<char*>(&superblock), sizeof superblock);
+    const ssize_t got = tsk().img_read(image, at, bytes.data(), bytes.size());
     tsk().error_reset();
-    if (got != static_cast<ssize_t>(sizeof superblock) || superblock.magic != APFS_FS_MAGIC) {
-        return {};
+    apfs_superblock superblock{};
+    if (got != static_cast<ssize_t>(bytes.size())) {
+        return std::nullopt;
     }
+    std::memcpy(&superblock, bytes.data(), sizeof superblock);
+    if (superblock.magic != APFS_FS_MAGIC) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// The UUID in the volume's superblock, upper-case with dashes.
+std::string apfsVolumeUuid(const std::string& bytes)
+{
+    apfs_superblock superblock{};
+    std::memcpy(&superblock, bytes.data(), sizeof superblock);
     std::string text;
     for (std::size_t i = 0; i < sizeof superblock.uuid; ++i) {
         char hex[3];
@@ -206,9 +231,11 @@ bool DiskImage::findHfsVolume(TSK_OFF_T offset, const std::string& partition)
                                                 " volume \"" + name + "\""),
                         name,
                         {},
+                        {},
                         {}});
     opened_.push_back({std::move(fileSystem), nullptr, ImageFileSystem::Format::HfsPlus,
-                       caseSensitive ? NameRule::CaseSensitive : NameRule::CaseInsensitive});
+                       caseSensitive ? NameRule::CaseSensitive : NameRule::CaseInsensitive,
+                       std::nullopt});
     return true;
 }
 
@@ -218,15 +245,31 @@ bool DiskImage::findApfsVolumes(TSK_OFF_T offset, const std::string& partition)
     if (!pool) {
         return false;
     }
+    const std::size_t firstOfPool = volumes_.size();
+    std::vector<GroupFacts> facts;
     for (const TSK_POOL_VOLUME_INFO* volume = pool->vol_list; volume; volume = volume->next) {
         const std::string name = volume->desc ? volume->desc : "";
-        Volume found{labelled(partition, "APFS volume \"" + name + "\""), name, {}, {}};
+        Volume found{labelled(partition, "APFS volume \"" + name + "\""), name, {}, {}, {}};
         Opened opened{nullptr, nullptr, ImageFileSystem::Format::Apfs,
                       (volume->flags & TSK_POOL_VOLUME_FLAG_CASE_SENSITIVE)
                           ? NameRule::CaseSensitive
-                          : NameRule::CaseInsensitive};
+                          : NameRule::CaseInsensitive,
+                      std::nullopt};
+        const std::optional<std::string> superblock =
+            apfsSuperblock(image_.get(), offset, *pool, *volume);
+        GroupFacts group;
+        if (superblock) {
+            apfs_superblock fields{};
+            std::memcpy(&fields, superblock->data(), sizeof fields);
+            group.role = fields.role;
+            const std::string id = superblock->substr(groupIdOffset, groupIdSize);
+            if (id != std::string(groupIdSize, '\0')) {
+                group.groupId = id;
+            }
+        }
+        facts.push_back(std::move(group));
         if (volume->flags & TSK_POOL_VOLUME_FLAG_ENCRYPTED) {
-            found.unreadable = "encrypted (FileVault): not scanned";
+            found.unreadable = encrypted;
         } else {
             opened.poolVolume.reset(pool->get_img_info(pool.get(), volume->block));
             if (opened.poolVolume) {
@@ -235,25 +278,113 @@ bool DiskImage::findApfsVolumes(TSK_OFF_T offset, const std::string& partition)
             }
             if (!opened.fileSystem) {
                 found.unreadable = "cannot be read: " + tskError();
-            } else {
-                found.uuid = apfsVolumeUuid(image_.get(), offset, *pool, *volume);
+            } else if (superblock) {
+                found.uuid = apfsVolumeUuid(*superblock);
             }
         }
         volumes_.push_back(std::move(found));
         opened_.push_back(std::move(opened));
     }
     pools_.push_back(std::move(pool));
+    joinGroups(firstOfPool, facts, partition);
     return true;
 }
 
-std::unique_ptr<ImageFileSystem> DiskImage::fileSystem(std::size_t volume)
+// Each group of the container that has exactly one system and one data
+// volume becomes one entry, where the system volume's was; the data
+// volume's entry goes. A group one of whose volumes cannot be read is not
+// scanned at all: its data volume is where the user's files and the
+// malware's are, and the system volume alone would pass for the Mac's whole
+// disk found clean.
+void DiskImage::joinGroups(std::size_t firstOfPool, const std::vector<GroupFacts>& facts,
+                           const std::string& partition)
 {
-    Opened& opened = opened_.at(volume);
+    const auto withRole = [&](const std::string& id, std::uint16_t role) {
+        std::vector<std::size_t> found;
+        for (std::size_t i = 0; i < facts.size(); ++i) {
+            if (facts[i].groupId == id && facts[i].role == role) {
+                found.push_back(firstOfPool + i);
+            }
+        }
+        return found;
+    };
+    std::vector<std::size_t> joined;
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        if (facts[i].groupId.empty() || facts[i].role != systemRole) {
+            continue;
+        }
+        const std::vector<std::size_t> systems = withRole(facts[i].groupId, systemRole);
+        const std::vector<std::size_t> datas = withRole(facts[i].groupId, dataRole);
+        if (systems.size() != 1 || datas.size() != 1) {
+            continue;
+        }
+        Volume& system = volumes_[systems.front()];
+        const Volume& data = volumes_[datas.front()];
+        system.label = labelled(partition, "APFS volume group \"" + system.name + "\"");
+        system.members = {{system.name, system.uuid}, {data.name, data.uuid}};
+        if (!system.unreadable.empty()) {
+            system.unreadable = "its system volume \"" + system.name + "\" " +
+                                (system.unreadable == encrypted ? "is encrypted (FileVault)"
+                                                                : system.unreadable) +
+                                "; nothing of the group is scanned";
+        } else if (!data.unreadable.empty()) {
+            system.unreadable = "its data volume \"" + data.name + "\" " +
+                                (data.unreadable == encrypted ? "is encrypted (FileVault)"
+                                                              : data.unreadable) +
+                                "; nothing of the group is scanned";
+        }
+        opened_[systems.front()].groupData = groupData_.size();
+        groupData_.push_back(std::move(opened_[datas.front()]));
+        joined.push_back(datas.front());
+    }
+    std::sort(joined.rbegin(), joined.rend());
+    for (const std::size_t data : joined) {
+        volumes_.erase(volumes_.begin() + static_cast<std::ptrdiff_t>(data));
+        opened_.erase(opened_.begin() + static_cast<std::ptrdiff_t>(data));
+    }
+}
+
+bool DiskImage::Volume::answersTo(const std::string& choice) const
+{
+    const auto upper = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        return text;
+    };
+    const auto isNamed = [&](const std::string& volumeName, const std::string& volumeUuid) {
+        return volumeName == choice || (!volumeUuid.empty() && volumeUuid == upper(choice));
+    };
+    return isNamed(name, uuid) ||
+           std::any_of(members.begin(), members.end(),
+                       [&](const Member& member) { return isNamed(member.name, member.uuid); });
+}
+
+std::unique_ptr<ImageFileSystem> DiskImage::memberFileSystem(Opened& opened)
+{
     if (!opened.fileSystem) {
         return nullptr;
     }
     return std::make_unique<ImageFileSystem>(
         std::move(opened.fileSystem), std::move(opened.poolVolume), opened.format, opened.rule);
+}
+
+std::unique_ptr<ImageVolume> DiskImage::fileSystem(std::size_t volume)
+{
+    Opened& opened = opened_.at(volume);
+    const Volume& found = volumes_.at(volume);
+    if (!found.unreadable.empty()) {
+        return nullptr;
+    }
+    if (!opened.groupData) {
+        return memberFileSystem(opened);
+    }
+    auto system = memberFileSystem(opened);
+    auto data = memberFileSystem(groupData_.at(*opened.groupData));
+    if (!system || !data) {
+        return nullptr;
+    }
+    return std::make_unique<VolumeGroup>(std::move(system), found.members.at(0).name,
+                                         std::move(data), found.members.at(1).name);
 }
 
 } // namespace image

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "image/FolderListing.h"
+#include "image/ImageVolume.h"
 #include "image/ListingCache.h"
 #include "image/NameRule.h"
 #include "image/TskHandles.h"
@@ -28,7 +29,7 @@ namespace image {
 // An entry the library cannot read costs only that entry: it is answered as
 // missing, and named in problems(), so the scan goes on and says what it
 // could not see.
-class ImageFileSystem final : public platform::FileSystem {
+class ImageFileSystem final : public ImageVolume {
 public:
     enum class Format { HfsPlus, Apfs };
     // The file system, and the image it reads (an APFS volume's own view of
@@ -58,8 +59,7 @@ public:
     // nothing of it could go to root.
     bool userCouldAlter(const std::string&) const override { return true; }
 
-    // What could not be read so far, one line each, naming the entry.
-    std::vector<std::string> problems() const;
+    std::vector<std::string> problems() const override;
 
 protected:
     int openWalkRoot() const override { return -1; }
@@ -67,6 +67,10 @@ protected:
     walkOwnBundles(platform::BundleWalk::Progress& progress) const override;
 
 private:
+    // A volume group looks its paths up one folder at a time across its two
+    // volumes, with each volume's own listings, links and name rule.
+    friend class VolumeGroup;
+
     using Item = FolderListing::Item;
     using Entry = FolderListing::Entry;
     enum class FinalLink { Follow, Keep };

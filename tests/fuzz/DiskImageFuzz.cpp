@@ -131,7 +131,7 @@ int damaged(const SparseImage& image, const std::uint8_t* records, std::size_t s
 }
 
 // What a scan asks, over every item it can reach, to a bound.
-void askEverything(const image::ImageFileSystem& volume)
+void askEverything(const image::ImageVolume& volume)
 {
     for (const char* path : {"/usr/bin/WatchProc", "/etc/manpath.d", "/Users/Shared/run.sh",
                              "/Applications/Pirated Game.app/Contents/Info.plist"}) {

@@ -56,7 +56,7 @@ struct OpenVolume {
     }
     TestImages images;
     std::unique_ptr<image::DiskImage> diskImage;
-    std::unique_ptr<image::ImageFileSystem> fileSystem;
+    std::unique_ptr<image::ImageVolume> fileSystem;
 };
 
 // The Sleuth Kit writes control characters in names as "^", as its fls

@@ -2,11 +2,11 @@
 // A disk image is hostile input like any other: a damaged image through The
 // Sleuth Kit and our reader on top of it, asked what the scan asks.
 //
-// The first byte picks the image. 0 and 1: a committed test image (the
-// Mac-made HFS+ volume, the APFS container) damaged by the records that
-// follow, each a 4-byte little-endian offset, a length byte and that many
-// bytes XORed in there, so the fuzzer mutates real structures. Anything
-// else: the rest of the input is the image itself.
+// The first byte picks the image. 0, 1 and 3: a committed test image (the
+// Mac-made HFS+ volume, the APFS container, the APFS volume group) damaged
+// by the records that follow, each a 4-byte little-endian offset, a length
+// byte and that many bytes XORed in there, so the fuzzer mutates real
+// structures. Anything else: the rest of the input is the image itself.
 
 #include "image/DiskImage.h"
 #include "platform/PathString.h"
@@ -86,11 +86,24 @@ SparseImage decompressed(const char* name)
     return image;
 }
 
+constexpr std::uint8_t hfsBase = 0;
+constexpr std::uint8_t apfsBase = 1;
+constexpr std::uint8_t groupBase = 3;
+
+bool isBase(std::uint8_t which)
+{
+    return which == hfsBase || which == apfsBase || which == groupBase;
+}
+
 const SparseImage& base(std::uint8_t which)
 {
     static const SparseImage hfs = decompressed("hfsplus-mac.raw.xz");
     static const SparseImage apfs = decompressed("apfs.raw.xz");
-    return which == 0 ? hfs : apfs;
+    if (which == groupBase) {
+        static const SparseImage group = decompressed("apfs-volume-group.raw.xz");
+        return group;
+    }
+    return which == hfsBase ? hfs : apfs;
 }
 
 // The image in an anonymous file, damaged as the records say.
@@ -134,7 +147,8 @@ int damaged(const SparseImage& image, const std::uint8_t* records, std::size_t s
 void askEverything(const image::ImageVolume& volume)
 {
     for (const char* path : {"/usr/bin/WatchProc", "/etc/manpath.d", "/Users/Shared/run.sh",
-                             "/Applications/Pirated Game.app/Contents/Info.plist"}) {
+                             "/Applications/Pirated Game.app/Contents/Info.plist",
+                             "/usr/share/shared-files/run.sh", "/System/Volumes/Data/Archive"}) {
         static_cast<void>(volume.exists(path));
         static_cast<void>(volume.existsWithoutFollowing(path));
         static_cast<void>(volume.isInvisible(path));
@@ -174,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     int fd = -1;
-    if (data[0] <= 1) {
+    if (isBase(data[0])) {
         fd = damaged(base(data[0]), data + 1, size - 1);
     } else {
         fd = memfd_create("image", MFD_CLOEXEC);

@@ -153,7 +153,16 @@ known by, and the applications it has infected.
                /dev/sdb, opened read-only. The volumes are found through its
                partition map (GPT, Apple Partition Map, MBR) or, without one,
                in the image itself: each HFS+ or HFSX volume, and each volume
-               of an APFS container. Each is scanned in turn as --root scans a
+               of an APFS container. A macOS volume group (10.15 and later: a
+               system and a data volume of one container) is one volume, named
+               'APFS volume group "Macintosh HD"' after its system volume and
+               scanned as the Mac shows it: the data volume at
+               /System/Volumes/Data and in every folder the system volume's
+               /usr/share/firmlinks names (/Applications, /Users, /Library,
+               /usr/local, ...), its findings reported at those paths; when
+               one of the two cannot be read (a FileVault data volume), the
+               group is named on standard error and not scanned. Each is
+               scanned in turn as --root scans a
                mounted volume, with the names matched as that volume matches
                them (HFSX and case-sensitive APFS keep case), a file counted as
                hidden by a dot name, the Finder's invisible flag or the
@@ -171,7 +180,8 @@ known by, and the applications it has infected.
                converts it
   --volume NAME|UUID
                with --image: examine only the volumes of that name, or the
-               APFS volume of that UUID
+               APFS volume of that UUID; a volume group answers to the name
+               and the UUID of either of its volumes
   --all-apps   with --root or --image: test every application bundle on the
                volume, not only those of /Applications, /System/Applications
                and each ~/Applications: every folder named *.app that holds a

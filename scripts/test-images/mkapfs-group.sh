@@ -12,6 +12,10 @@ mkapfs_group_ensure() {
   local patch=$here/test-images/mkapfs-volume-group.patch stamp
   stamp=$(sha256sum "$patch" | cut -d' ' -f1)
   if [[ ! -x $mkapfs_group_dir/mkapfs || $(cat "$mkapfs_group_dir/patch.sha256" 2>/dev/null) != "$stamp" ]]; then
+    local tool
+    for tool in dpkg-source make cc; do
+      command -v "$tool" >/dev/null || { echo "the volume group's mkapfs needs $tool (dpkg-dev, make, gcc)" >&2; return 1; }
+    done
     rm -rf "$mkapfs_group_dir"
     mkdir -p "$mkapfs_group_dir/src"
     # apt-get source unpacks with dpkg-source; deb-src must be configured.

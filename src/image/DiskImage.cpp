@@ -323,15 +323,15 @@ void DiskImage::joinGroups(std::size_t firstOfPool, const std::vector<GroupFacts
         system.label = labelled(partition, "APFS volume group \"" + system.name + "\"");
         system.members = {{system.name, system.uuid}, {data.name, data.uuid}};
         if (!system.unreadable.empty()) {
-            system.unreadable = "its system volume \"" + system.name + "\" " +
-                                (system.unreadable == encrypted ? "is encrypted (FileVault)"
-                                                                : system.unreadable) +
-                                "; nothing of the group is scanned";
+            system.unreadable =
+                "its system volume \"" + system.name + "\" " +
+                (system.unreadable == encrypted ? "is encrypted (FileVault)" : system.unreadable) +
+                "; nothing of the group is scanned";
         } else if (!data.unreadable.empty()) {
-            system.unreadable = "its data volume \"" + data.name + "\" " +
-                                (data.unreadable == encrypted ? "is encrypted (FileVault)"
-                                                              : data.unreadable) +
-                                "; nothing of the group is scanned";
+            system.unreadable =
+                "its data volume \"" + data.name + "\" " +
+                (data.unreadable == encrypted ? "is encrypted (FileVault)" : data.unreadable) +
+                "; nothing of the group is scanned";
         }
         opened_[systems.front()].groupData = groupData_.size();
         groupData_.push_back(std::move(opened_[datas.front()]));

@@ -68,8 +68,8 @@ TEST(Firmlinks, SetsAsideEveryLineThatCouldMeanAnotherFolder)
 
 TEST(Firmlinks, TheFirstLineForASourceOrATargetStands)
 {
-    const auto firmlinks =
-        formats::Firmlinks::parse("/Users\tUsers\n/Users\tOther\n/Homes\tUsers\n/Library\tLibrary\n");
+    const auto firmlinks = formats::Firmlinks::parse(
+        "/Users\tUsers\n/Users\tOther\n/Homes\tUsers\n/Library\tLibrary\n");
     EXPECT_EQ(pairsOf(firmlinks), (Pairs{{"/Users", "Users"}, {"/Library", "Library"}}));
     EXPECT_EQ(firmlinks.linesSetAside(), 2u);
 }
@@ -85,7 +85,8 @@ TEST(Firmlinks, ReadsNothingPastItsBounds)
     EXPECT_EQ(lines.links().size(), formats::Firmlinks::maximumLines);
 
     const std::string longPath(formats::Firmlinks::maximumPathLength + 1, 'a');
-    const auto tooLong = formats::Firmlinks::parse("/Users\t" + longPath + "\n/" + longPath + "\tb");
+    const auto tooLong =
+        formats::Firmlinks::parse("/Users\t" + longPath + "\n/" + longPath + "\tb");
     EXPECT_TRUE(tooLong.links().empty());
     EXPECT_EQ(tooLong.linesSetAside(), 2u);
 

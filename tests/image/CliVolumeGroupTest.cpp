@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -54,6 +58,47 @@ std::map<std::string, std::set<std::string>> byVolume(const std::string& report)
     return lines;
 }
 
+constexpr std::size_t blockSize = 4096;
+
+std::uint64_t little(const std::string& bytes, std::size_t at, std::size_t size)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = size; i-- > 0;) {
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return value;
+}
+
+// Makes the data volume unreadable for the library: zeros the object map of
+// its newest superblock (the one with the highest transaction), which the
+// superblock itself still names.
+void breakDataVolume(const std::string& image)
+{
+    constexpr std::size_t xidOffset = 0x10;
+    constexpr std::size_t magicOffset = 0x20;
+    constexpr std::size_t omapOffset = 0x80;
+    constexpr std::size_t nameOffset = 0x2C0;
+    const std::string name = "Macintosh HD - Data";
+    std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
+    std::string block(blockSize, '\0');
+    std::uint64_t newestXid = 0;
+    std::uint64_t omap = 0;
+    while (file.read(block.data(), static_cast<std::streamsize>(blockSize))) {
+        if (block.compare(magicOffset, 4, "APSB") == 0 &&
+            std::strcmp(block.data() + nameOffset, name.c_str()) == 0 &&
+            little(block, xidOffset, 8) > newestXid) {
+            newestXid = little(block, xidOffset, 8);
+            omap = little(block, omapOffset, 8);
+        }
+    }
+    ASSERT_NE(omap, 0u);
+    file.clear();
+    file.seekp(static_cast<std::streamoff>(omap * blockSize));
+    const std::string zeros(blockSize, '\0');
+    file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    ASSERT_TRUE(file.good());
+}
+
 } // namespace
 
 TEST(CliVolumeGroup, ReportsTheGroupAsOneVolumeAtTheMacsPaths)
@@ -63,9 +108,8 @@ TEST(CliVolumeGroup, ReportsTheGroupAsOneVolumeAtTheMacsPaths)
     const ProgramRun run = cli({"scan", "--image", path});
     EXPECT_EQ(run.exitStatus, 1) << run.standardError;
     EXPECT_EQ(run.standardError, "");
-    EXPECT_EQ(byVolume(run.standardOutput),
-              (std::map<std::string, std::set<std::string>>{
-                  {path + groupLabel, plantedFindings()}}));
+    EXPECT_EQ(byVolume(run.standardOutput), (std::map<std::string, std::set<std::string>>{
+                                                {path + groupLabel, plantedFindings()}}));
 
     // --all-apps: each volume walked once, the bundle outside every
     // firmlink's folder under the data volume's mount point.
@@ -85,8 +129,8 @@ TEST(CliVolumeGroup, ReportsTheGroupAsOneVolumeAtTheMacsPaths)
     ASSERT_TRUE(std::regex_match(json.standardOutput, found, object)) << json.standardOutput;
     EXPECT_EQ(found[1], path + ": APFS volume group \\\"Macintosh HD\\\"");
     const std::string apps = found[4];
-    for (const char* bundle : {"\"/Applications/Pirated Game.app\"",
-                               "\"/System/Volumes/Data/Archive/Old Game.app\""}) {
+    for (const char* bundle :
+         {"\"/Applications/Pirated Game.app\"", "\"/System/Volumes/Data/Archive/Old Game.app\""}) {
         EXPECT_NE(apps.find(bundle), std::string::npos) << bundle;
     }
     EXPECT_EQ(apps.find("\"/Archive/"), std::string::npos);
@@ -112,4 +156,27 @@ TEST(CliVolumeGroup, VolumePicksTheGroupByEitherVolume)
     const std::regex held(
         R"re(^wirelurker-cli: --volume Data: no such volume in the image; it holds APFS volume group "Macintosh HD" \([0-9A-F-]{36}\)\n$)re");
     EXPECT_TRUE(std::regex_match(unknown.standardError, held)) << unknown.standardError;
+}
+
+// A group whose data volume cannot be read is named with the reason and not
+// scanned at all: its system volume alone would pass for the whole disk.
+TEST(CliVolumeGroup, AGroupWithAnUnreadableDataVolumeIsNotScanned)
+{
+    const TestImages images({groupImage});
+    const std::string path = images.path(groupImage);
+    breakDataVolume(path);
+    const ProgramRun run = cli({"scan", "--image", path});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.standardOutput, "");
+    const std::string said = "wirelurker-cli: --image " + path + groupLabel +
+                             ": its data volume \"Macintosh HD - Data\" cannot be read: ";
+    EXPECT_TRUE(run.standardError.starts_with(said)) << run.standardError;
+    EXPECT_TRUE(run.standardError.ends_with("; nothing of the group is scanned\n"))
+        << run.standardError;
+    EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1);
+
+    const ProgramRun json = cli({"scan", "--image", path, "--json"});
+    EXPECT_EQ(json.exitStatus, 2);
+    EXPECT_NE(json.standardOutput.find("APFS volume group \\\"Macintosh HD\\\""), std::string::npos)
+        << json.standardOutput;
 }

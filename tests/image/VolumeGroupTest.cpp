@@ -88,8 +88,8 @@ TEST(VolumeGroupImage, IsOneVolumeNamedByItsSystemVolumeAndAnswersToBoth)
     std::string dataUuid = volume.members[1].uuid;
     std::transform(dataUuid.begin(), dataUuid.end(), dataUuid.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const std::string& choice : {std::string("Macintosh HD"),
-                                      std::string("Macintosh HD - Data"), volume.uuid, dataUuid}) {
+    for (const std::string& choice :
+         {std::string("Macintosh HD"), std::string("Macintosh HD - Data"), volume.uuid, dataUuid}) {
         EXPECT_TRUE(volume.answersTo(choice)) << choice;
     }
     EXPECT_FALSE(volume.answersTo("Macintosh HD - Data "));

@@ -71,6 +71,11 @@ VolumeGroup::VolumeGroup(std::unique_ptr<ImageFileSystem> system, std::string sy
 // volume's. Without it the data volume is still at /System/Volumes/Data.
 void VolumeGroup::readFirmlinks()
 {
+    const std::string mountPoint(formats::Firmlinks::dataMountPoint);
+    if (!system_->isDirectory(mountPoint)) {
+        problems_.push_back(mountPoint +
+                            ": missing on the system volume; the data volume is not seen there");
+    }
     const std::optional<std::string> file =
         system_->readFile(firmlinksPath, formats::Firmlinks::maximumSize);
     if (!file) {
@@ -78,8 +83,7 @@ void VolumeGroup::readFirmlinks()
                             (system_->existsWithoutFollowing(firmlinksPath)
                                  ? ": cannot be read, or is too large"
                                  : ": missing") +
-                            "; the data volume is seen at " +
-                            std::string(formats::Firmlinks::dataMountPoint) + " only");
+                            "; no folder of the system volume is the data volume's");
         return;
     }
     const formats::Firmlinks parsed = formats::Firmlinks::parse(*file);
@@ -87,6 +91,10 @@ void VolumeGroup::readFirmlinks()
         problems_.push_back(std::string(firmlinksPath) + ": " +
                             std::to_string(parsed.linesSetAside()) +
                             " line(s) set aside; those folders are the system volume's");
+    }
+    if (parsed.cutShort()) {
+        problems_.push_back(std::string(firmlinksPath) + ": read only as far as its first " +
+                            std::to_string(formats::Firmlinks::maximumLines) + " lines");
     }
     for (const formats::Firmlinks::Link& link : parsed.links()) {
         if (system_->isDirectory(link.source) && data_->isDirectory("/" + link.target)) {
@@ -294,7 +302,8 @@ VolumeGroup::listDirectory(const std::string& path) const
 }
 
 // A dot name hides an item by the name it is asked by; the rest is the
-// item's own, on its volume.
+// item's own, on its volume. (Where the path ends in a link, the volume also
+// takes the dot name of the link's target for hidden.)
 bool VolumeGroup::isInvisible(const std::string& path) const
 {
     const std::string name = platform::PathString::lastPathComponent(path);

@@ -244,3 +244,30 @@ TEST(VolumeGroupImage, WalksEachVolumeOnceAndNamesBundlesByTheMacsPaths)
     EXPECT_EQ(walk.foldersTooDeep, 0u);
     EXPECT_FALSE(open.volume->answersThreadsAtOnce());
 }
+
+// Two volumes that are no Mac's group (the GPT disk's HFS+ and APFS volumes):
+// without the firmlinks and the mount point, the join is the first volume
+// alone, and says why.
+TEST(VolumeGroupImage, WithoutFirmlinksOrMountPointTheJoinSaysSo)
+{
+    const TestImages images({"gpt-hfsplus-apfs.raw"});
+    std::string whyNot;
+    const auto diskImage = image::DiskImage::open(images.path("gpt-hfsplus-apfs.raw"), whyNot);
+    ASSERT_TRUE(diskImage) << whyNot;
+    const auto member = [&](std::size_t index) {
+        return std::unique_ptr<image::ImageFileSystem>(
+            dynamic_cast<image::ImageFileSystem*>(diskImage->fileSystem(index).release()));
+    };
+    const image::VolumeGroup group(member(0), "Macintosh HD", member(1), "Container Data");
+    EXPECT_EQ(group.problems(),
+              (std::vector<std::string>{
+                  "/System/Volumes/Data: missing on the system volume; the data volume is not "
+                  "seen there",
+                  "/usr/share/firmlinks: missing; no folder of the system volume is the data "
+                  "volume's"}));
+    EXPECT_TRUE(group.firmlinks().empty());
+    EXPECT_TRUE(group.exists("/usr/bin/WatchProc"));
+    EXPECT_FALSE(group.exists("/System/Volumes/Data/usr/bin/WatchProc"));
+    EXPECT_EQ(namesOf(group.listDirectory("/Applications")),
+              namesIn(TestImages::listing("gpt-hfsplus-apfs.p2"), "/Applications"));
+}

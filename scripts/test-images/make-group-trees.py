@@ -40,7 +40,7 @@ DAEMON = plistlib.dumps({"Label": "placeholder", "RunAtLoad": True,
 
 def system_tree(tree):
     tree.file("usr/share/firmlinks", "".join(f"{path}\t{path[1:]}\n" for path in FIRMLINKS))
-    # The firmlinks' sources: empty folders the data volume's show through.
+    # The firmlinks' sources: folders the data volume's show through.
     for path in FIRMLINKS:
         if path != "/AppleInternal":  # not on a customer's Mac
             tree.dir(path[1:])
@@ -56,6 +56,11 @@ def system_tree(tree):
     tree.file("System/Library/LaunchDaemons/com.apple.periodic-daily.plist", DAEMON)
     mt.bundle(tree, "System/Applications/Chess.app", "Chess")
     exe, _ = mt.bundle(tree, "System/Applications/Dotted.app", ".Hidden")
+    tree.file(exe + "_", mt.executable("payload"), mode=0o755)
+    # Under a firmlink's folder the Mac shows the data volume's: this bundle
+    # of the system volume's own is not seen (infected, so that a scan that
+    # saw it would say so).
+    exe, _ = mt.bundle(tree, "Applications/Shadowed.app", ".Shadowed")
     tree.file(exe + "_", mt.executable("payload"), mode=0o755)
     # A link on the system volume into a firmlinked folder: the Mac finds its
     # target on the data volume.

@@ -138,6 +138,9 @@ TEST(VolumeGroupImage, LooksPathsUpWhereTheMacFindsThem)
         {"/System/Volumes/Data/usr/bin/true", false, false},
         {"/System/Applications/Chess.app/Contents/PkgInfo", true, false},
         {"/Archive", false, false},
+        // The system volume's own under a firmlink's folder, which the Mac
+        // does not show.
+        {"/Applications/Shadowed.app", false, false},
         // Names by each volume's rule (both case-insensitive here).
         {"/applications/CALCULATOR.app", true, true},
         {"/USR/LOCAL/machook/sms.db", true, false},

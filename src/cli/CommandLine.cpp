@@ -162,8 +162,8 @@ known by, and the applications it has infected.
                /usr/local, ...), its findings reported at those paths; when
                one of the two cannot be read (a FileVault data volume), the
                group is named on standard error and not scanned. Each is
-               scanned in turn as --root scans a
-               mounted volume, with the names matched as that volume matches
+               scanned in turn as --root scans a mounted volume, with the
+               names matched as that volume matches
                them (HFSX and case-sensitive APFS keep case), a file counted as
                hidden by a dot name, the Finder's invisible flag or the
                UF_HIDDEN flag, and files the Mac compressed read as their

@@ -134,7 +134,8 @@ std::string labelled(const std::string& partition, const std::string& volume)
 
 } // namespace
 
-std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, std::string& whyNot)
+std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, std::string& whyNot,
+                                           const std::string& password)
 {
     if (!Tsk::load(whyNot)) {
         return nullptr;
@@ -151,6 +152,7 @@ std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, std::string&
     }
     auto opened = std::unique_ptr<DiskImage>(new DiskImage);
     opened->image_ = std::move(image);
+    opened->password_ = &password;
     // Each map the Mac reads, in turn: GPT before MBR, as a GPT disk begins
     // with a protective MBR. (The library's own detection opens both and
     // leaks the MBR it then sets aside.)
@@ -176,6 +178,7 @@ std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, std::string&
     } else {
         opened->findVolumes(0, {});
     }
+    opened->password_ = nullptr;
     if (opened->volumes_.empty()) {
         whyNot = isUdif(opened->image_.get())
                      ? udifAdvice
@@ -206,7 +209,8 @@ bool DiskImage::findHfsVolume(TSK_OFF_T offset, const std::string& partition)
                                                 " volume \"" + name + "\""),
                         name,
                         {},
-                        {}});
+                        {},
+                        false});
     opened_.push_back({std::move(fileSystem), nullptr, ImageFileSystem::Format::HfsPlus,
                        caseSensitive ? NameRule::CaseSensitive : NameRule::CaseInsensitive});
     return true;
@@ -220,30 +224,78 @@ bool DiskImage::findApfsVolumes(TSK_OFF_T offset, const std::string& partition)
     }
     for (const TSK_POOL_VOLUME_INFO* volume = pool->vol_list; volume; volume = volume->next) {
         const std::string name = volume->desc ? volume->desc : "";
-        Volume found{labelled(partition, "APFS volume \"" + name + "\""), name, {}, {}};
+        Volume found{labelled(partition, "APFS volume \"" + name + "\""), name, {}, {}, false};
         Opened opened{nullptr, nullptr, ImageFileSystem::Format::Apfs,
                       (volume->flags & TSK_POOL_VOLUME_FLAG_CASE_SENSITIVE)
                           ? NameRule::CaseSensitive
                           : NameRule::CaseInsensitive};
+        opened.poolVolume.reset(pool->get_img_info(pool.get(), volume->block));
         if (volume->flags & TSK_POOL_VOLUME_FLAG_ENCRYPTED) {
-            found.unreadable = "encrypted (FileVault): not scanned";
+            unlock(found, opened, offset);
         } else {
-            opened.poolVolume.reset(pool->get_img_info(pool.get(), volume->block));
             if (opened.poolVolume) {
                 opened.fileSystem.reset(
                     tsk().fs_open_img(opened.poolVolume.get(), offset, TSK_FS_TYPE_APFS));
             }
             if (!opened.fileSystem) {
                 found.unreadable = "cannot be read: " + tskError();
-            } else {
-                found.uuid = apfsVolumeUuid(image_.get(), offset, *pool, *volume);
             }
         }
+        // A volume's superblock is never encrypted: a locked one is named by it too.
+        found.uuid = apfsVolumeUuid(image_.get(), offset, *pool, *volume);
         volumes_.push_back(std::move(found));
         opened_.push_back(std::move(opened));
     }
     pools_.push_back(std::move(pool));
     return true;
+}
+
+// An encrypted volume, read as the library reads one: where the Mac's
+// hardware encrypts it (the container does not say its software does), the
+// image holds what the disk gave when it was taken, plain when the Mac was
+// unlocked, and needs no password; otherwise the password unwraps the key.
+// The library opens a volume with any password and then reads its structures
+// with what key it has: one whose root folder cannot be listed was not
+// unlocked.
+void DiskImage::unlock(Volume& found, Opened& opened, TSK_OFF_T offset) const
+{
+    const auto openWith = [&](const char* password) {
+        if (!opened.poolVolume) {
+            return false;
+        }
+        opened.fileSystem.reset(
+            password ? tsk().fs_open_img_decrypt(opened.poolVolume.get(), offset,
+                                                 TSK_FS_TYPE_APFS, password)
+                     : tsk().fs_open_img(opened.poolVolume.get(), offset, TSK_FS_TYPE_APFS));
+        const DirectoryHandle root(
+            opened.fileSystem
+                ? tsk().fs_dir_open_meta(opened.fileSystem.get(), opened.fileSystem->root_inum)
+                : nullptr);
+        if (!root) {
+            opened.fileSystem.reset();
+        }
+        return root != nullptr;
+    };
+    constexpr const char* encrypted = "encrypted (FileVault)";
+    if (openWith(nullptr)) {
+        tsk().error_reset();
+        return;
+    }
+    tsk().error_reset();
+    if (!password_ || password_->empty()) {
+        found.unreadable = std::string(encrypted) + ": not scanned";
+        found.locked = true;
+        return;
+    }
+    if (openWith(password_->c_str())) {
+        return;
+    }
+    // What the library says of a volume read with the wrong key is of
+    // ciphertext taken for structures ("invalid object type"), which would
+    // mislead.
+    tsk().error_reset();
+    found.unreadable =
+        std::string(encrypted) + ": the password given does not unlock it (or the volume is damaged)";
 }
 
 std::unique_ptr<ImageFileSystem> DiskImage::fileSystem(std::size_t volume)

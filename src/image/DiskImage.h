@@ -28,12 +28,16 @@ public:
         // Why it cannot be read (FileVault, a volume the library could not
         // open); empty when it can.
         std::string unreadable;
+        // Encrypted, and no password was given to unlock it.
+        bool locked = false;
     };
 
     // The image at the path (a split raw image by its first segment), or
     // null with the reason in whyNot: the library cannot open it, it holds
-    // no Mac volume, or it is a form the library does not read.
-    static std::unique_ptr<DiskImage> open(const std::string& path, std::string& whyNot);
+    // no Mac volume, or it is a form the library does not read. Encrypted
+    // APFS volumes are unlocked with the password, when one is given.
+    static std::unique_ptr<DiskImage> open(const std::string& path, std::string& whyNot,
+                                           const std::string& password = {});
 
     const std::vector<Volume>& volumes() const { return volumes_; }
     // The file system of a readable volume, once: it keeps what it reads
@@ -51,12 +55,15 @@ private:
     void findVolumes(TSK_OFF_T offset, const std::string& partition);
     bool findHfsVolume(TSK_OFF_T offset, const std::string& partition);
     bool findApfsVolumes(TSK_OFF_T offset, const std::string& partition);
+    void unlock(Volume& found, Opened& opened, TSK_OFF_T offset) const;
 
     ImageHandle image_;
     PartitionsHandle partitions_;
     std::vector<PoolHandle> pools_;
     std::vector<Volume> volumes_;
     std::vector<Opened> opened_; // beside volumes_, one each
+    // Only while the image is opened.
+    const std::string* password_ = nullptr;
 };
 
 } // namespace image

@@ -42,6 +42,7 @@ const Tsk* loadLibrary(std::string& whyNot)
                      resolve(library, "tsk_pool_open_img_sing", functions.pool_open_img_sing) &&
                      resolve(library, "tsk_pool_close", functions.pool_close) &&
                      resolve(library, "tsk_fs_open_img", functions.fs_open_img) &&
+                     resolve(library, "tsk_fs_open_img_decrypt", functions.fs_open_img_decrypt) &&
                      resolve(library, "tsk_fs_close", functions.fs_close) &&
                      resolve(library, "tsk_fs_dir_open_meta", functions.fs_dir_open_meta) &&
                      resolve(library, "tsk_fs_dir_getsize", functions.fs_dir_getsize) &&

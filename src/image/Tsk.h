@@ -28,6 +28,7 @@ struct Tsk {
     decltype(&tsk_pool_open_img_sing) pool_open_img_sing;
     decltype(&tsk_pool_close) pool_close;
     decltype(&tsk_fs_open_img) fs_open_img;
+    decltype(&tsk_fs_open_img_decrypt) fs_open_img_decrypt;
     decltype(&tsk_fs_close) fs_close;
     decltype(&tsk_fs_dir_open_meta) fs_dir_open_meta;
     decltype(&tsk_fs_dir_getsize) fs_dir_getsize;

@@ -127,6 +127,52 @@ std::optional<TSK_IMG_TYPE_ENUM> formatOf(const std::string& path, std::string& 
     return format;
 }
 
+// Why a volume whose files are only in its snapshots is not scanned, or
+// nothing: its live tree (what the library reads) holds nothing while it
+// keeps snapshots, as a Time Machine backup does. Scanning the live tree
+// would report it clean; the snapshots hold whatever tree their maker kept
+// (a backup's is not the Mac's own), so they are not taken for the volume.
+std::string snapshotsOnly(TSK_FS_INFO* fileSystem)
+{
+    apfs_snapshot_list* list = nullptr;
+    if (tsk().apfs_list_snapshots(fileSystem, &list) != 0 || !list) {
+        tsk().error_reset();
+        return {};
+    }
+    const std::size_t count = list->num_snapshots;
+    std::string newest;
+    std::uint64_t newestTime = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const apfs_snapshot& snapshot = list->snapshots[i];
+        if (snapshot.name && (newest.empty() || snapshot.timestamp >= newestTime)) {
+            newest = snapshot.name;
+            newestTime = snapshot.timestamp;
+        }
+    }
+    tsk().apfs_free_snapshot_list(list);
+    if (count == 0) {
+        return {};
+    }
+    const DirectoryHandle root(tsk().fs_dir_open_meta(fileSystem, fileSystem->root_inum));
+    if (!root) {
+        tsk().error_reset();
+        return {};
+    }
+    const std::size_t entries = tsk().fs_dir_getsize(root.get());
+    for (std::size_t i = 0; i < entries; ++i) {
+        const TSK_FS_NAME* name = tsk().fs_dir_get_name(root.get(), i);
+        if (name && name->name && !(name->flags & TSK_FS_NAME_FLAG_UNALLOC) &&
+            std::strcmp(name->name, ".") != 0 && std::strcmp(name->name, "..") != 0) {
+            return {};
+        }
+    }
+    return "its files are kept only in " +
+           (count == 1 ? std::string("a snapshot") : std::to_string(count) + " snapshots") +
+           " (the newest \"" + newest +
+           "\"), as a Time Machine backup keeps them, which this reader does not scan: not "
+           "scanned";
+}
+
 std::string labelled(const std::string& partition, const std::string& volume)
 {
     return partition.empty() ? volume : partition + ", " + volume;
@@ -239,6 +285,12 @@ bool DiskImage::findApfsVolumes(TSK_OFF_T offset, const std::string& partition)
             }
             if (!opened.fileSystem) {
                 found.unreadable = "cannot be read: " + tskError();
+            }
+        }
+        if (opened.fileSystem) {
+            found.unreadable = snapshotsOnly(opened.fileSystem.get());
+            if (!found.unreadable.empty()) {
+                opened.fileSystem.reset();
             }
         }
         // A volume's superblock is never encrypted: a locked one is named by it too.

@@ -55,7 +55,10 @@ const Tsk* loadLibrary(std::string& whyNot)
                      resolve(library, "tsk_fs_file_attr_get_idx", functions.fs_file_attr_get_idx) &&
                      resolve(library, "tsk_fs_attr_read", functions.fs_attr_read) &&
                      resolve(library, "tsk_fs_file_close", functions.fs_file_close) &&
-                     resolve(library, "hfs_cat_file_lookup", functions.hfs_catalog_lookup);
+                     resolve(library, "hfs_cat_file_lookup", functions.hfs_catalog_lookup) &&
+                     resolve(library, "tsk_apfs_list_snapshots", functions.apfs_list_snapshots) &&
+                     resolve(library, "tsk_apfs_free_snapshot_list",
+                             functions.apfs_free_snapshot_list);
     if (!all) {
         whyNot = std::string("The Sleuth Kit's library lacks a function this reader calls: ") +
                  libraryName;

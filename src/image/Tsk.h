@@ -6,6 +6,7 @@
 extern "C" {
 #include <tsk/fs/tsk_hfs.h>
 }
+#include <tsk/fs/apfs_fs.h>
 
 #include <string>
 
@@ -42,6 +43,8 @@ struct Tsk {
     decltype(&tsk_fs_attr_read) fs_attr_read;
     decltype(&tsk_fs_file_close) fs_file_close;
     decltype(&::hfs_cat_file_lookup) hfs_catalog_lookup;
+    decltype(&tsk_apfs_list_snapshots) apfs_list_snapshots;
+    decltype(&tsk_apfs_free_snapshot_list) apfs_free_snapshot_list;
 
     // The library, loaded once; null with the reason when it cannot be.
     static const Tsk* load(std::string& whyNot);

@@ -174,7 +174,8 @@ known by, and the applications it has infected.
                "Macintosh HD"'; without a partition map, only the volume), and
                every JSON object's "volume" is that text. An encrypted
                (FileVault) volume is named on standard error and left unless
-               its password is given with --password-file; an
+               its password is given with --password-file, and so is a volume
+               whose files are only in its snapshots (a Time Machine backup); an
                entry the image's structures do not let be read is named there
                too, and the rest of the volume is scanned. Nothing is ever
                written to the image, so --remove is refused: mount the volume

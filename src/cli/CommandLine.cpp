@@ -88,6 +88,13 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments
                 return fail(volume ? "--volume is given once" : "--volume needs a name or a UUID");
             }
             commandLine.volume = std::move(*volume);
+        } else if (isOption(argument, "--password-file")) {
+            auto file = valueOf(i, "--password-file");
+            if (!file || !commandLine.passwordFile.empty()) {
+                return fail(file ? "--password-file is given once"
+                                 : "--password-file needs a file, or - for standard input");
+            }
+            commandLine.passwordFile = std::move(*file);
         } else {
             return fail("unknown option '" + argument + "'");
         }
@@ -97,6 +104,9 @@ CommandLine::Parsed CommandLine::parse(const std::vector<std::string>& arguments
     }
     if (!commandLine.volume.empty() && commandLine.image.empty()) {
         return fail("--volume needs --image");
+    }
+    if (!commandLine.passwordFile.empty() && commandLine.image.empty()) {
+        return fail("--password-file needs --image");
     }
     const bool examinesVolumes = !commandLine.roots.empty() || !commandLine.image.empty();
     // On a running Mac the registry knows every application wherever it is,
@@ -122,7 +132,8 @@ bool CommandLine::namesVolumes() const
 const char* CommandLine::usage()
 {
     return R"(Usage: wirelurker-cli scan [--root DIR]... [OPTION]...
-  or:  wirelurker-cli scan --image PATH [--volume NAME|UUID] [OPTION]...
+  or:  wirelurker-cli scan --image PATH [--volume NAME|UUID] [--password-file FILE]
+                           [OPTION]...
   or:  wirelurker-cli --help | --version
 
 Looks for the WireLurker malware: the files it installs, the leftovers it is
@@ -160,18 +171,20 @@ known by, and the applications it has infected.
                /System/Volumes/Data and in every folder the system volume's
                /usr/share/firmlinks names (/Applications, /Users, /Library,
                /usr/local, ...), its findings reported at those paths; when
-               one of the two cannot be read (a FileVault data volume), the
-               group is named on standard error and not scanned. Each is
-               scanned in turn as --root scans a mounted volume, with the
-               names matched as that volume matches
-               them (HFSX and case-sensitive APFS keep case), a file counted as
+               one of the two cannot be read (a FileVault data volume left
+               locked), the group is named on standard error and not scanned.
+               Each is scanned in turn as --root scans a mounted volume, with
+               the names matched as that volume matches them (HFSX and
+               case-sensitive APFS keep case), a file counted as
                hidden by a dot name, the Finder's invisible flag or the
                UF_HIDDEN flag, and files the Mac compressed read as their
                content. Every line of the report begins with IMAGE: VOLUME and a
                tab (VOLUME as in 'partition 3 "Container", APFS volume
                "Macintosh HD"'; without a partition map, only the volume), and
                every JSON object's "volume" is that text. An encrypted
-               (FileVault) volume is named on standard error and left; an
+               (FileVault) volume is named on standard error and left unless
+               its password is given with --password-file, and so is a volume
+               whose files are only in its snapshots (a Time Machine backup); an
                entry the image's structures do not let be read is named there
                too, and the rest of the volume is scanned. Nothing is ever
                written to the image, so --remove is refused: mount the volume
@@ -182,6 +195,12 @@ known by, and the applications it has infected.
                with --image: examine only the volumes of that name, or the
                APFS volume of that UUID; a volume group answers to the name
                and the UUID of either of its volumes
+  --password-file FILE
+               with --image: unlock the image's encrypted (FileVault) APFS
+               volumes with the password on FILE's first line; with FILE "-",
+               the line is read from standard input (typed without echo on a
+               terminal). A password is never taken on the command line, which
+               every user of the machine can read
   --all-apps   with --root or --image: test every application bundle on the
                volume, not only those of /Applications, /System/Applications
                and each ~/Applications: every folder named *.app that holds a

@@ -24,6 +24,10 @@ struct CommandLine {
     std::string image;
     // The one volume of the image to examine, by its name or UUID; empty: all.
     std::string volume;
+    // Where the password of the image's encrypted volumes is read from: a
+    // file, or "-" for standard input; never the command line itself, which
+    // every user of the machine can read. Empty: none.
+    std::string passwordFile;
     bool json = false;
     // Test every application bundle anywhere on each volume, not only the
     // registry's.

@@ -6,6 +6,7 @@
 #include "WireLurkerScan/HXVolumeRemoval.h"
 #include "WireLurkerScan/HXWireLurkerScan.h"
 #include "WireLurkerScan/HXWireLurkerTraces.h"
+#include "cli/Password.h"
 #include "cli/ProgressLine.h"
 #include "cli/RemovalStatus.h"
 #include "cli/ScanReport.h"
@@ -322,7 +323,11 @@ int examineImageVolume(const CommandLine& commandLine, image::DiskImage& diskIma
     const Output output{commandLine.json, label};
     const std::unique_ptr<image::ImageVolume> fileSystem = diskImage.fileSystem(index);
     if (!fileSystem) {
-        return notExamined("--image", label, volume.unreadable, output, streams);
+        return notExamined("--image", label,
+                           volume.locked
+                               ? volume.unreadable + "; give its password with --password-file"
+                               : volume.unreadable,
+                           output, streams);
     }
     const Service<FileSystem>::Scoped onTheVolume(*fileSystem);
     const std::string named = "--image " + label;
@@ -336,13 +341,38 @@ int examineImageVolume(const CommandLine& commandLine, image::DiskImage& diskIma
 
 // Every Mac volume of the image in turn, or the one --volume names. Nothing
 // is ever written to an image, so nothing is removed from one.
+// The image, opened with the password of its encrypted volumes when one is
+// given; this copy of the password is wiped as soon as the image is open.
+std::unique_ptr<image::DiskImage> openImage(const CommandLine& commandLine, const Streams& streams)
+{
+    std::optional<Password> password;
+    if (!commandLine.passwordFile.empty()) {
+        Password::Read read = Password::read(commandLine.passwordFile, commandLine.image);
+        if (!read.password) {
+            streams.err << "wirelurker-cli: --password-file " << commandLine.passwordFile << ": "
+                        << read.error << '\n';
+            return nullptr;
+        }
+        password.emplace(std::move(*read.password));
+    }
+    // Both sides lvalues, so that the password is not copied on its way.
+    static const std::string none;
+    std::string whyNot;
+    auto diskImage =
+        image::DiskImage::open(commandLine.image, whyNot, password ? password->text() : none);
+    if (!diskImage) {
+        notExamined("--image", commandLine.image, whyNot, {commandLine.json, {}}, streams);
+    }
+    return diskImage;
+}
+
+// Every Mac volume of the image in turn, or the one --volume names. Nothing
+// is ever written to an image, so nothing is removed from one.
 int examineImage(const CommandLine& commandLine, const Streams& streams)
 {
-    std::string whyNot;
-    const std::unique_ptr<image::DiskImage> diskImage =
-        image::DiskImage::open(commandLine.image, whyNot);
+    const std::unique_ptr<image::DiskImage> diskImage = openImage(commandLine, streams);
     if (!diskImage) {
-        return notExamined("--image", commandLine.image, whyNot, {commandLine.json, {}}, streams);
+        return failed;
     }
     int status = nothingFound;
     bool anyChosen = false;

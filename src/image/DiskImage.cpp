@@ -77,7 +77,8 @@ constexpr std::size_t groupIdOffset = 0x3F0;
 constexpr std::size_t groupIdSize = 16;
 constexpr std::uint16_t systemRole = 0x0001; // APFS_VOL_ROLE_SYSTEM
 constexpr std::uint16_t dataRole = 0x0040;   // APFS_VOL_ROLE_DATA
-constexpr const char* encrypted = "encrypted (FileVault): not scanned";
+// How a volume's reason for not being scanned ends, where it does.
+constexpr std::string_view notScanned = ": not scanned";
 
 // The volume's superblock, the one the library found through the
 // container's object map (the newest checkpoint's), as far as its group's
@@ -152,6 +153,52 @@ std::optional<TSK_IMG_TYPE_ENUM> formatOf(const std::string& path, std::string& 
     return format;
 }
 
+// Why a volume whose files are only in its snapshots is not scanned, or
+// nothing: its live tree (what the library reads) holds nothing while it
+// keeps snapshots, as a Time Machine backup does. Scanning the live tree
+// would report it clean; the snapshots hold whatever tree their maker kept
+// (a backup's is not the Mac's own), so they are not taken for the volume.
+std::string snapshotsOnly(TSK_FS_INFO* fileSystem)
+{
+    apfs_snapshot_list* list = nullptr;
+    if (tsk().apfs_list_snapshots(fileSystem, &list) != 0 || !list) {
+        tsk().error_reset();
+        return {};
+    }
+    const std::size_t count = list->num_snapshots;
+    std::string newest;
+    std::uint64_t newestTime = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const apfs_snapshot& snapshot = list->snapshots[i];
+        if (snapshot.name && (newest.empty() || snapshot.timestamp >= newestTime)) {
+            newest = snapshot.name;
+            newestTime = snapshot.timestamp;
+        }
+    }
+    tsk().apfs_free_snapshot_list(list);
+    if (count == 0) {
+        return {};
+    }
+    const DirectoryHandle root(tsk().fs_dir_open_meta(fileSystem, fileSystem->root_inum));
+    if (!root) {
+        tsk().error_reset();
+        return {};
+    }
+    const std::size_t entries = tsk().fs_dir_getsize(root.get());
+    for (std::size_t i = 0; i < entries; ++i) {
+        const TSK_FS_NAME* name = tsk().fs_dir_get_name(root.get(), i);
+        if (name && name->name && !(name->flags & TSK_FS_NAME_FLAG_UNALLOC) &&
+            std::strcmp(name->name, ".") != 0 && std::strcmp(name->name, "..") != 0) {
+            return {};
+        }
+    }
+    return "its files are kept only in " +
+           (count == 1 ? std::string("a snapshot") : std::to_string(count) + " snapshots") +
+           " (the newest \"" + newest +
+           "\"), as a Time Machine backup keeps them, which this reader does not scan: not "
+           "scanned";
+}
+
 std::string labelled(const std::string& partition, const std::string& volume)
 {
     return partition.empty() ? volume : partition + ", " + volume;
@@ -159,7 +206,8 @@ std::string labelled(const std::string& partition, const std::string& volume)
 
 } // namespace
 
-std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, std::string& whyNot)
+std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, std::string& whyNot,
+                                           const std::string& password)
 {
     if (!Tsk::load(whyNot)) {
         return nullptr;
@@ -176,6 +224,7 @@ std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, std::string&
     }
     auto opened = std::unique_ptr<DiskImage>(new DiskImage);
     opened->image_ = std::move(image);
+    opened->password_ = &password;
     // Each map the Mac reads, in turn: GPT before MBR, as a GPT disk begins
     // with a protective MBR. (The library's own detection opens both and
     // leaks the MBR it then sets aside.)
@@ -201,6 +250,7 @@ std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, std::string&
     } else {
         opened->findVolumes(0, {});
     }
+    opened->password_ = nullptr;
     if (opened->volumes_.empty()) {
         whyNot = isUdif(opened->image_.get())
                      ? udifAdvice
@@ -232,6 +282,7 @@ bool DiskImage::findHfsVolume(TSK_OFF_T offset, const std::string& partition)
                         name,
                         {},
                         {},
+                        false,
                         {}});
     opened_.push_back({std::move(fileSystem), nullptr, ImageFileSystem::Format::HfsPlus,
                        caseSensitive ? NameRule::CaseSensitive : NameRule::CaseInsensitive,
@@ -249,16 +300,19 @@ bool DiskImage::findApfsVolumes(TSK_OFF_T offset, const std::string& partition)
     std::vector<GroupFacts> facts;
     for (const TSK_POOL_VOLUME_INFO* volume = pool->vol_list; volume; volume = volume->next) {
         const std::string name = volume->desc ? volume->desc : "";
-        Volume found{labelled(partition, "APFS volume \"" + name + "\""), name, {}, {}, {}};
+        Volume found{labelled(partition, "APFS volume \"" + name + "\""), name, {}, {}, false, {}};
         Opened opened{nullptr, nullptr, ImageFileSystem::Format::Apfs,
                       (volume->flags & TSK_POOL_VOLUME_FLAG_CASE_SENSITIVE)
                           ? NameRule::CaseSensitive
                           : NameRule::CaseInsensitive,
                       std::nullopt};
+        // A volume's superblock is never encrypted: a locked one is named by
+        // it too, and its group known.
         const std::optional<std::string> superblock =
             apfsSuperblock(image_.get(), offset, *pool, *volume);
         GroupFacts group;
         if (superblock) {
+            found.uuid = apfsVolumeUuid(*superblock);
             apfs_superblock fields{};
             std::memcpy(&fields, superblock->data(), sizeof fields);
             group.role = fields.role;
@@ -268,18 +322,22 @@ bool DiskImage::findApfsVolumes(TSK_OFF_T offset, const std::string& partition)
             }
         }
         facts.push_back(std::move(group));
+        opened.poolVolume.reset(pool->get_img_info(pool.get(), volume->block));
         if (volume->flags & TSK_POOL_VOLUME_FLAG_ENCRYPTED) {
-            found.unreadable = encrypted;
+            unlock(found, opened, offset);
         } else {
-            opened.poolVolume.reset(pool->get_img_info(pool.get(), volume->block));
             if (opened.poolVolume) {
                 opened.fileSystem.reset(
                     tsk().fs_open_img(opened.poolVolume.get(), offset, TSK_FS_TYPE_APFS));
             }
             if (!opened.fileSystem) {
                 found.unreadable = "cannot be read: " + tskError();
-            } else if (superblock) {
-                found.uuid = apfsVolumeUuid(*superblock);
+            }
+        }
+        if (opened.fileSystem) {
+            found.unreadable = snapshotsOnly(opened.fileSystem.get());
+            if (!found.unreadable.empty()) {
+                opened.fileSystem.reset();
             }
         }
         volumes_.push_back(std::move(found));
@@ -322,17 +380,20 @@ void DiskImage::joinGroups(std::size_t firstOfPool, const std::vector<GroupFacts
         const Volume& data = volumes_[datas.front()];
         system.label = labelled(partition, "APFS volume group \"" + system.name + "\"");
         system.members = {{system.name, system.uuid}, {data.name, data.uuid}};
+        const auto whyNot = [](const std::string& role, const Volume& member) {
+            std::string_view reason = member.unreadable;
+            if (reason.ends_with(notScanned)) {
+                reason.remove_suffix(notScanned.size());
+            }
+            return "its " + role + " volume \"" + member.name + "\": " + std::string(reason) +
+                   "; nothing of the group is scanned";
+        };
         if (!system.unreadable.empty()) {
-            system.unreadable =
-                "its system volume \"" + system.name + "\" " +
-                (system.unreadable == encrypted ? "is encrypted (FileVault)" : system.unreadable) +
-                "; nothing of the group is scanned";
+            system.unreadable = whyNot("system", system);
         } else if (!data.unreadable.empty()) {
-            system.unreadable =
-                "its data volume \"" + data.name + "\" " +
-                (data.unreadable == encrypted ? "is encrypted (FileVault)" : data.unreadable) +
-                "; nothing of the group is scanned";
+            system.unreadable = whyNot("data", data);
         }
+        system.locked = system.locked || data.locked;
         opened_[systems.front()].groupData = groupData_.size();
         groupData_.push_back(std::move(opened_[datas.front()]));
         joined.push_back(datas.front());
@@ -357,6 +418,54 @@ bool DiskImage::Volume::answersTo(const std::string& choice) const
     return isNamed(name, uuid) ||
            std::any_of(members.begin(), members.end(),
                        [&](const Member& member) { return isNamed(member.name, member.uuid); });
+}
+
+// An encrypted volume, read as the library reads one: where the Mac's
+// hardware encrypts it (the container does not say its software does), the
+// image holds what the disk gave when it was taken, plain when the Mac was
+// unlocked, and needs no password; otherwise the password unwraps the key.
+// The library opens a volume with any password and then reads its structures
+// with what key it has: one whose root folder cannot be listed was not
+// unlocked.
+void DiskImage::unlock(Volume& found, Opened& opened, TSK_OFF_T offset) const
+{
+    const auto openWith = [&](const char* password) {
+        if (!opened.poolVolume) {
+            return false;
+        }
+        opened.fileSystem.reset(
+            password ? tsk().fs_open_img_decrypt(opened.poolVolume.get(), offset, TSK_FS_TYPE_APFS,
+                                                 password)
+                     : tsk().fs_open_img(opened.poolVolume.get(), offset, TSK_FS_TYPE_APFS));
+        const DirectoryHandle root(
+            opened.fileSystem
+                ? tsk().fs_dir_open_meta(opened.fileSystem.get(), opened.fileSystem->root_inum)
+                : nullptr);
+        if (!root) {
+            opened.fileSystem.reset();
+        }
+        return root != nullptr;
+    };
+    constexpr const char* encrypted = "encrypted (FileVault)";
+    if (openWith(nullptr)) {
+        tsk().error_reset();
+        return;
+    }
+    tsk().error_reset();
+    if (!password_ || password_->empty()) {
+        found.unreadable = std::string(encrypted) + ": not scanned";
+        found.locked = true;
+        return;
+    }
+    if (openWith(password_->c_str())) {
+        return;
+    }
+    // What the library says of a volume read with the wrong key is of
+    // ciphertext taken for structures ("invalid object type"), which would
+    // mislead.
+    tsk().error_reset();
+    found.unreadable = std::string(encrypted) +
+                       ": the password given does not unlock it (or the volume is damaged)";
 }
 
 std::unique_ptr<ImageFileSystem> DiskImage::memberFileSystem(Opened& opened)

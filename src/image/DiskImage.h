@@ -34,6 +34,9 @@ public:
         // Why it cannot be read (FileVault, a volume the library could not
         // open); empty when it can.
         std::string unreadable;
+        // Encrypted, and no password was given to unlock it (for a group,
+        // either of its volumes).
+        bool locked = false;
         // A group's two volumes, system then data, by name and UUID; empty
         // for a volume of its own.
         struct Member {
@@ -49,8 +52,10 @@ public:
 
     // The image at the path (a split raw image by its first segment), or
     // null with the reason in whyNot: the library cannot open it, it holds
-    // no Mac volume, or it is a form the library does not read.
-    static std::unique_ptr<DiskImage> open(const std::string& path, std::string& whyNot);
+    // no Mac volume, or it is a form the library does not read. Encrypted
+    // APFS volumes are unlocked with the password, when one is given.
+    static std::unique_ptr<DiskImage> open(const std::string& path, std::string& whyNot,
+                                           const std::string& password = {});
 
     const std::vector<Volume>& volumes() const { return volumes_; }
     // The file system of a readable volume, once: it keeps what it reads
@@ -79,6 +84,7 @@ private:
     void joinGroups(std::size_t firstOfPool, const std::vector<GroupFacts>& facts,
                     const std::string& partition);
     std::unique_ptr<ImageFileSystem> memberFileSystem(Opened& opened);
+    void unlock(Volume& found, Opened& opened, TSK_OFF_T offset) const;
 
     ImageHandle image_;
     PartitionsHandle partitions_;
@@ -87,6 +93,8 @@ private:
     std::vector<Opened> opened_; // beside volumes_, one each
     // A group's data volumes, taken out of volumes_: read through their group only.
     std::vector<Opened> groupData_;
+    // Only while the image is opened.
+    const std::string* password_ = nullptr;
 };
 
 } // namespace image

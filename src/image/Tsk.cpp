@@ -42,6 +42,7 @@ const Tsk* loadLibrary(std::string& whyNot)
                      resolve(library, "tsk_pool_open_img_sing", functions.pool_open_img_sing) &&
                      resolve(library, "tsk_pool_close", functions.pool_close) &&
                      resolve(library, "tsk_fs_open_img", functions.fs_open_img) &&
+                     resolve(library, "tsk_fs_open_img_decrypt", functions.fs_open_img_decrypt) &&
                      resolve(library, "tsk_fs_close", functions.fs_close) &&
                      resolve(library, "tsk_fs_dir_open_meta", functions.fs_dir_open_meta) &&
                      resolve(library, "tsk_fs_dir_getsize", functions.fs_dir_getsize) &&
@@ -54,7 +55,10 @@ const Tsk* loadLibrary(std::string& whyNot)
                      resolve(library, "tsk_fs_file_attr_get_idx", functions.fs_file_attr_get_idx) &&
                      resolve(library, "tsk_fs_attr_read", functions.fs_attr_read) &&
                      resolve(library, "tsk_fs_file_close", functions.fs_file_close) &&
-                     resolve(library, "hfs_cat_file_lookup", functions.hfs_catalog_lookup);
+                     resolve(library, "hfs_cat_file_lookup", functions.hfs_catalog_lookup) &&
+                     resolve(library, "tsk_apfs_list_snapshots", functions.apfs_list_snapshots) &&
+                     resolve(library, "tsk_apfs_free_snapshot_list",
+                             functions.apfs_free_snapshot_list);
     if (!all) {
         whyNot = std::string("The Sleuth Kit's library lacks a function this reader calls: ") +
                  libraryName;

@@ -6,6 +6,7 @@
 extern "C" {
 #include <tsk/fs/tsk_hfs.h>
 }
+#include <tsk/fs/apfs_fs.h>
 
 #include <string>
 
@@ -28,6 +29,7 @@ struct Tsk {
     decltype(&tsk_pool_open_img_sing) pool_open_img_sing;
     decltype(&tsk_pool_close) pool_close;
     decltype(&tsk_fs_open_img) fs_open_img;
+    decltype(&tsk_fs_open_img_decrypt) fs_open_img_decrypt;
     decltype(&tsk_fs_close) fs_close;
     decltype(&tsk_fs_dir_open_meta) fs_dir_open_meta;
     decltype(&tsk_fs_dir_getsize) fs_dir_getsize;
@@ -41,6 +43,8 @@ struct Tsk {
     decltype(&tsk_fs_attr_read) fs_attr_read;
     decltype(&tsk_fs_file_close) fs_file_close;
     decltype(&::hfs_cat_file_lookup) hfs_catalog_lookup;
+    decltype(&tsk_apfs_list_snapshots) apfs_list_snapshots;
+    decltype(&tsk_apfs_free_snapshot_list) apfs_free_snapshot_list;
 
     // The library, loaded once; null with the reason when it cannot be.
     static const Tsk* load(std::string& whyNot);

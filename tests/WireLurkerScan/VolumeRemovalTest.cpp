@@ -51,6 +51,9 @@ TEST(VolumeRemoval, RemovesWhatTheScanFoundAndLeavesWhatChangedSince)
 // Root may remove anything, so the rights case runs as an unprivileged user.
 TEST(VolumeRemoval, AsksForRightsOnlyWhereNeededAndNotAgainAfterARefusal)
 {
+    if (const auto why = whyNoUnprivilegedUser()) {
+        GTEST_SKIP() << *why;
+    }
     RootedTree tree;
     for (const char* path :
          {"/usr/bin/globalupdate", "/usr/bin/WatchProc", "/usr/bin/itunesupdate"}) {

@@ -6,6 +6,7 @@
 // over /usr/local in the sandbox.
 
 #include "support/TempTree.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,8 @@ class PolkitEndToEnd : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0) {
-            GTEST_SKIP() << "needs root to make a machine of its own";
+        if (!isTheMachinesRoot()) {
+            GTEST_SKIP() << "needs the machine's root to make a machine of its own";
         }
         display();
         if (!QGuiApplication::primaryScreen()) {

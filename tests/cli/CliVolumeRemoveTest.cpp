@@ -6,6 +6,7 @@
 #include "support/MountedVolume.h"
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -115,8 +116,8 @@ TEST(CliVolumeRemove, RemoveFromVolumeRemovesOneFindingOnlyAndNeverThroughALink)
 // one line of ours, and the finding is left for want of rights.
 TEST(CliVolumeRemove, WithoutRightsOrADialogTheFindingIsLeftForPermission)
 {
-    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
-        GTEST_SKIP() << "needs root to run the tool as another user";
+    if (!isTheMachinesRoot() || access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "needs the machine's root to run the tool as another user";
     }
     TempTree mac;
     mac.writeFile("/usr/bin/globalupdate");

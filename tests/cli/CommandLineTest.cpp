@@ -46,6 +46,8 @@ TEST(CommandLine, AcceptsTheScanAndItsOptions)
     EXPECT_EQ(image.commandLine->volume, "Macintosh HD");
     EXPECT_TRUE(image.commandLine->namesVolumes());
     EXPECT_EQ(parse({"scan", "--image=/dev/sdb"}).commandLine->image, "/dev/sdb");
+    EXPECT_EQ(parse({"scan", "--image", "a.raw", "--password-file", "-"}).commandLine->passwordFile,
+              "-");
     EXPECT_EQ(parse({"scan", "--bogus", "--help"}).commandLine->action, CommandLine::Action::Help);
     EXPECT_EQ(parse({"-h"}).commandLine->action, CommandLine::Action::Help);
     EXPECT_EQ(parse({"scan", "--bogus", "--version"}).commandLine->action,
@@ -73,6 +75,11 @@ TEST(CommandLine, RefusesBadUsageWithAReason)
         {{"scan", "--volume", "Data"}, "--volume needs --image"},
         {{"scan", "--image", "a.raw", "--volume"}, "--volume needs a name or a UUID"},
         {{"scan", "--case-sensitive"}, "--case-sensitive needs --root"},
+        {{"scan", "--password-file", "pw"}, "--password-file needs --image"},
+        {{"scan", "--image", "a.raw", "--password-file"},
+         "--password-file needs a file, or - for standard input"},
+        {{"scan", "--image", "a.raw", "--password-file=a", "--password-file=b"},
+         "--password-file is given once"},
     };
     for (const auto& [arguments, error] : cases) {
         const auto parsed = parse(arguments);

@@ -196,8 +196,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
+    // A password, so that a volume the damage marks encrypted is unlocked
+    // with it, as the library's key unwrapping is reached.
+    static const std::string password = "fuzz password";
     std::string whyNot;
-    const auto diskImage = image::DiskImage::open("/proc/self/fd/" + std::to_string(fd), whyNot);
+    const auto diskImage =
+        image::DiskImage::open("/proc/self/fd/" + std::to_string(fd), whyNot, password);
     if (diskImage) {
         for (std::size_t i = 0; i < diskImage->volumes().size(); ++i) {
             if (const auto volume = diskImage->fileSystem(i)) {

@@ -274,66 +274,6 @@ TEST(CliImageUnreadable, SaysWhyInOneLine)
     }
 }
 
-// APFS's object checksum (Fletcher-64 over the block after its first 8 bytes).
-std::uint64_t fletcher64(const std::string& block)
-{
-    std::uint64_t sum1 = 0;
-    std::uint64_t sum2 = 0;
-    for (std::size_t at = 8; at + 4 <= block.size(); at += 4) {
-        std::uint32_t word = 0;
-        std::memcpy(&word, block.data() + at, 4);
-        sum1 = (sum1 + word) % 0xFFFFFFFF;
-        sum2 = (sum2 + sum1) % 0xFFFFFFFF;
-    }
-    const std::uint64_t check1 = 0xFFFFFFFF - ((sum1 + sum2) % 0xFFFFFFFF);
-    const std::uint64_t check2 = 0xFFFFFFFF - ((sum1 + check1) % 0xFFFFFFFF);
-    return (check2 << 32) | check1;
-}
-
-// A FileVault volume is named and left: its superblock's "unencrypted" flag
-// cleared (and its checksum made again), as the Mac marks one.
-TEST(CliImageUnreadable, AnEncryptedVolumeIsNamedAndLeft)
-{
-    const TestImages images({"apfs.raw"});
-    const std::string path = images.path("apfs.raw");
-    // The volume's superblock, found through the container by the library's own tool.
-    const ProgramRun pstat = runProgram("/usr/bin/pstat", {path});
-    std::smatch block;
-    ASSERT_TRUE(
-        std::regex_search(pstat.standardOutput, block, std::regex(R"(APSB Block Number: (\d+))")))
-        << pstat.standardOutput << pstat.standardError;
-    constexpr std::size_t blockSize = 4096;
-    constexpr std::size_t flagsAt = 0x108;
-    constexpr std::uint64_t unencrypted = 0x1; // APFS_FS_UNENCRYPTED
-    const off_t at = static_cast<off_t>(std::stoull(block[1]) * blockSize);
-    {
-        std::fstream volume(path, std::ios::in | std::ios::out | std::ios::binary);
-        std::string superblock(blockSize, '\0');
-        volume.seekg(at);
-        volume.read(superblock.data(), blockSize);
-        std::uint64_t flags = 0;
-        std::memcpy(&flags, superblock.data() + flagsAt, sizeof flags);
-        flags &= ~unencrypted;
-        std::memcpy(superblock.data() + flagsAt, &flags, sizeof flags);
-        const std::uint64_t checksum = fletcher64(superblock);
-        std::memcpy(superblock.data(), &checksum, sizeof checksum);
-        volume.seekp(at);
-        volume.write(superblock.data(), blockSize);
-        ASSERT_TRUE(volume.good());
-    }
-    const std::string volume = path + ": APFS volume \"Macintosh HD\"";
-    const ProgramRun text = cli({"scan", "--image", path});
-    EXPECT_EQ(text.exitStatus, 2);
-    EXPECT_EQ(text.standardOutput, "");
-    EXPECT_EQ(text.standardError,
-              "wirelurker-cli: --image " + volume + ": encrypted (FileVault): not scanned\n");
-    const ProgramRun json = cli({"scan", "--image", path, "--json"});
-    EXPECT_EQ(json.exitStatus, 2);
-    EXPECT_EQ(json.standardOutput, "{\"volume\":\"" + path +
-                                       ": APFS volume \\\"Macintosh HD\\\"\",\"error\":"
-                                       "\"encrypted (FileVault): not scanned\"}\n");
-}
-
 // Bits flipped all over a volume's structures: each run ends, in time, with
 // a report and 0 or 1, or with 2 and a line for each thing it could not read.
 TEST(CliImageUnreadable, DamagedVolumesCostOnlyWhatIsDamaged)

@@ -169,7 +169,7 @@ TEST(CliVolumeGroup, AGroupWithAnUnreadableDataVolumeIsNotScanned)
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.standardOutput, "");
     const std::string said = "wirelurker-cli: --image " + path + groupLabel +
-                             ": its data volume \"Macintosh HD - Data\" cannot be read: ";
+                             ": its data volume \"Macintosh HD - Data\": cannot be read: ";
     EXPECT_TRUE(run.standardError.starts_with(said)) << run.standardError;
     EXPECT_TRUE(run.standardError.ends_with("; nothing of the group is scanned\n"))
         << run.standardError;

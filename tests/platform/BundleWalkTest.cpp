@@ -214,6 +214,9 @@ TEST(BundleWalk, ReadsAFolderOfManyEntriesToItsEnd)
 // still one; what lies in a folder he may not enter is not looked at.
 TEST(BundleWalk, CountsTheFoldersItMayNotRead)
 {
+    if (const auto why = whyNoUnprivilegedUser()) {
+        GTEST_SKIP() << *why;
+    }
     TempTree mac;
     makeBundle(mac, "/Users/x/Private/Game.app");
     makeBundle(mac, "/Applications/Safari.app");

@@ -81,6 +81,9 @@ TEST_F(MachineFileSystemRemoval, SaysWhyForNothingThereAndForPathsNoRemoveTakes)
 
 TEST_F(MachineFileSystemRemoval, SaysWhereTheUserMayNotRemoveAndLeavesTheItem)
 {
+    if (const auto why = whyNoUnprivilegedUser()) {
+        GTEST_SKIP() << *why;
+    }
     tree.writeFile("/Library/LaunchDaemons/com.apple.watchproc.plist");
     tree.writeFile("/usr/local/machook/inner/file");
     tree.chmod("/", 0755);

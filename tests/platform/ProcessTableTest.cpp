@@ -100,8 +100,8 @@ TEST(ProcessTable, APinnedProcessReadsItsExecutableWithoutTheMarkOfADeletedFile)
 
 TEST(ProcessTable, AnotherUsersProcessIsNotKilledAndSaysSo)
 {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "needs root, to own a process a user may not kill";
+    if (!isTheMachinesRoot()) {
+        GTEST_SKIP() << "needs the machine's root, to own a process a user may not kill";
     }
     TempTree tree;
     ChildProcess rootOwned(tree.path("/usr/local/machook/machook"));

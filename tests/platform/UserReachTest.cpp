@@ -24,8 +24,8 @@ constexpr uid_t nobody = 65534;
 // answer is yes.
 TEST(UserReach, ABundleIsBeyondTheUserOnlyWhenNothingInItOrOnTheWayIsHisToChange)
 {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "needs root to give a plain user parts of a tree";
+    if (!isTheMachinesRoot()) {
+        GTEST_SKIP() << "needs the machine's root to give a plain user parts of a tree";
     }
     TempTree tree;
     tree.chmod("/", 0755);

@@ -79,6 +79,9 @@ TEST_F(VolumeFileSystemRemoval, TakesTheMacsOwnSystemLinksAndNoOthers)
 
 TEST_F(VolumeFileSystemRemoval, SaysWhenTheUserMayNotRemove)
 {
+    if (const auto why = whyNoUnprivilegedUser()) {
+        GTEST_SKIP() << *why;
+    }
     tree.writeFile("/usr/bin/globalupdate");
     tree.writeFile("/usr/local/machook/inner/file");
     tree.chmod("/usr/bin", 0555);

@@ -74,6 +74,9 @@ TEST_F(Volume, AnswersAlikeForFilesAndDirectories)
 
 TEST_F(Volume, DoesNotSeeWhatTheUserMayNotReach)
 {
+    if (const auto why = whyNoUnprivilegedUser()) {
+        GTEST_SKIP() << *why;
+    }
     tree.writeFile("/private/closed/file");
     tree.chmod("/private/closed", 0);
     tree.chmod("/", 0755);

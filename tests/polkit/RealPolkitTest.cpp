@@ -7,6 +7,7 @@
 
 #include "support/RunProgram.h"
 #include "support/TempTree.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@ class RealPolkit : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0) {
-            GTEST_SKIP() << "needs root to make a machine of its own";
+        if (!isTheMachinesRoot()) {
+            GTEST_SKIP() << "needs the machine's root to make a machine of its own";
         }
     }
 

@@ -326,6 +326,9 @@ TEST(Helper, OnThisMachineTakesTheListedPathsTheCallersHomeAndProcessesRunningFr
 // not its root, nor a folder of it bound elsewhere.
 TEST(Helper, ForAPlainUserTakesNoBundleHeCouldHaveDressedUpNorAFileSystemOfThisMachine)
 {
+    if (const auto why = whyNoUnprivilegedUser()) {
+        GTEST_SKIP() << *why;
+    }
     MountedVolume mac;
     if (!mac.mounted()) {
         GTEST_SKIP() << "needs root for a volume of its own and a plain user";

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// The delete of a finding, one confined walk (FileSystem::remove), beside a
+// The removal of a finding, one confined walk (FileSystem::remove), beside a
 // baseline that does only the raw work of removing the same tree: a plain
 // depth-first walk that reads each folder and unlinks what is in it, with no
 // look at links, mounts or identities and no bound on its descriptors.
-// Target: the confined delete within 1.3 times the baseline.
+// Target: the confined removal within 1.3 times the baseline.
 //
 // Two shapes: a wide finding (100 folders of 100 files) and a deep one (a
 // chain of 2,000 folders, a file in each). Each iteration builds the tree
@@ -94,7 +94,7 @@ void plainRemove(const std::string& finding)
 void confinedRemove(const std::string& finding)
 {
     if (platform::FileSystem::machine().remove(finding) != platform::FileSystem::Removal::Removed) {
-        std::fprintf(stderr, "the confined delete left %s\n", finding.c_str());
+        std::fprintf(stderr, "the confined removal left %s\n", finding.c_str());
     }
 }
 
@@ -116,29 +116,29 @@ void removing(benchmark::State& state)
     }
 }
 
-void BM_Baseline_PlainRecursiveDelete(benchmark::State& state)
+void BM_Baseline_PlainRecursiveRemoval(benchmark::State& state)
 {
     removing<plainRemove>(state);
 }
 
-void BM_ConfinedDelete(benchmark::State& state)
+void BM_ConfinedRemoval(benchmark::State& state)
 {
     removing<confinedRemove>(state);
 }
 
-BENCHMARK(BM_Baseline_PlainRecursiveDelete)->Arg(wide)->Arg(deep)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConfinedDelete)->Arg(wide)->Arg(deep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_PlainRecursiveRemoval)->Arg(wide)->Arg(deep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfinedRemoval)->Arg(wide)->Arg(deep)->Unit(benchmark::kMillisecond);
 
-// Prints, after the usual table, each confined delete as a ratio of its
+// Prints, after the usual table, each confined removal as a ratio of its
 // baseline; with repetitions, of the medians.
-class DeleteRatios : public RatioReporter {
+class RemovalRatios : public RatioReporter {
     void reportRatios() const override
     {
         for (const auto& [shape, arg] : {std::pair{"wide", "0"}, std::pair{"deep", "1"}}) {
             if (const auto ratio =
-                    timeRatio(std::string("BM_ConfinedDelete/") + arg,
-                              std::string("BM_Baseline_PlainRecursiveDelete/") + arg)) {
-                std::printf("confined delete / plain delete, %s: %.2f\n", shape, *ratio);
+                    timeRatio(std::string("BM_ConfinedRemoval/") + arg,
+                              std::string("BM_Baseline_PlainRecursiveRemoval/") + arg)) {
+                std::printf("confined removal / plain removal, %s: %.2f\n", shape, *ratio);
             }
         }
     }
@@ -149,7 +149,7 @@ class DeleteRatios : public RatioReporter {
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    DeleteRatios reporter;
+    RemovalRatios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 }

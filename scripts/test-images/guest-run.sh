@@ -55,6 +55,28 @@ record() {
     done | sort -k2) >"/job/$name.finderinfo.txt"
 }
 
+# snapshot_only DEVICE NAME SNAPSHOT: on an APFS volume planted already, takes
+# the snapshot SNAPSHOT of it (apfsprogs' apfs-snap, /job/apfs-snap, through
+# the driver /job/apfs.ko), then deletes everything from the live tree. NAME.live.find.txt gets the live
+# tree's listing, NAME.find.txt and NAME.finderinfo.txt the snapshot's, as
+# the kernel mounts it.
+snapshot_only() {
+  local device=$1 name=$2 snapshot=$3
+  # The driver built with apfs-snapshot-count.patch, in place of the VM's own.
+  modprobe -a $(modinfo -F depends /job/apfs.ko | tr , ' ') || return 1
+  insmod /job/apfs.ko || return 1
+  mount -t apfs -oreadwrite "$device" /tmp/mnt || return 1
+  /job/apfs-snap /tmp/mnt "$snapshot" || return 1
+  find /tmp/mnt -mindepth 1 -maxdepth 1 -exec rm -rf {} + || return 1
+  record /tmp/mnt "$name.live"
+  rm -f "/job/$name.live.finderinfo.txt"
+  sync
+  umount /tmp/mnt
+  mount -t apfs -o "ro,snap=$snapshot" "$device" /tmp/mnt || return 1
+  record /tmp/mnt "$name"
+  umount /tmp/mnt
+}
+
 if source /job/job.sh; then
   sync
   touch /job/done

@@ -8,7 +8,8 @@ LAYOUT is "boot" (a whole startup volume: the malware's fixed paths, the
 application folders, homes). EXTRA adds "case" (names that differ only in
 case), "compressed" (files compressed as the Mac compresses them, the data in
 their com.apple.decmpfs attribute), "forkcompressed" (the data in the resource
-fork, which only the apfs driver can write), "hiddenflag" (files
+fork, which only the apfs driver can write; "lzvnfork" and "zlibfork" one
+form alone), "hiddenflag" (files
 hidden by the UF_HIDDEN flag alone, which only APFS has room for: on HFS+ the
 Mac keeps UF_HIDDEN as the FinderInfo invisible bit), "hardlinks" (files with
 two names), "hfshardlink" (one file with two names, for the HFS+ volume
@@ -433,16 +434,17 @@ def compressed_tree(tree):
     tree.invisible(exe + "_")
 
 
-def fork_compressed_tree(tree):
+def fork_compressed_tree(tree, kinds=(LZVN_FORK, ZLIB_FORK)):
     # Compressed into the resource fork, which Linux's hfsplus cannot write
     # (the kernel no longer looks FILE/rsrc up) and apfs keeps as the Mac
     # does, in com.apple.ResourceFork. Past 64 KiB it takes more than one
     # chunk; a number on each line keeps the fork past what APFS keeps in
     # the attribute's own record (3804 bytes), in a data stream of its own.
-    numbered = "".join(f"{n:05d} {hashlib.sha256(str(n).encode()).hexdigest()[:12]} "
+    numbered = "".join(f"{n:05d} {hashlib.sha256(str(n).encode()).hexdigest()[:5]} "
                        "the quick brown fox jumps over the lazy dog\n" for n in range(2400))
-    tree.compressed_as("Users/alice/Documents/LZVN Fork.txt", numbered, LZVN_FORK, USER)
-    tree.compressed_as("Users/alice/Documents/Zlib Fork.txt", numbered, ZLIB_FORK, USER)
+    names = {LZVN_FORK: "LZVN Fork.txt", ZLIB_FORK: "Zlib Fork.txt"}
+    for kind in kinds:
+        tree.compressed_as(f"Users/alice/Documents/{names[kind]}", numbered, kind, USER)
 
 
 def hard_links_tree(tree):
@@ -494,6 +496,10 @@ def main():
             hidden_flag_tree(tree)
         elif extra == "forkcompressed":
             fork_compressed_tree(tree)
+        elif extra == "lzvnfork":
+            fork_compressed_tree(tree, (LZVN_FORK,))
+        elif extra == "zlibfork":
+            fork_compressed_tree(tree, (ZLIB_FORK,))
         elif extra == "hardlinks":
             hard_links_tree(tree)
         elif extra == "hfshardlink":

@@ -405,20 +405,34 @@ std::unique_ptr<formats::ByteSource> ImageFileSystem::openFile(const std::string
     // As a whole read takes it: a compressed file's content is its default
     // attribute, with the size it has once decompressed.
     const TSK_FS_ATTR* content = tsk().fs_file_attr_get(file.get());
+    const bool compressed = bsdFlags(*file) & compressedFlag;
+    if (compressed && !content) {
+        noteUndecompressed(path);
+        return nullptr;
+    }
     const TSK_OFF_T size = content ? content->size : file->meta->size;
     tsk().error_reset();
     if (size < 0) {
         return nullptr;
     }
-    const bool compressed = bsdFlags(*file) & compressedFlag;
     return std::make_unique<ImageFileBytes>(
         std::move(file), static_cast<std::uint64_t>(size), mutex_, [this, path, compressed] {
-            const std::string why = tskError();
-            noteProblem(path + (compressed ? ": compressed in a form this reader cannot "
-                                             "decompress (" +
-                                                 why + ")"
-                                           : ": could not be read: " + why));
+            if (compressed) {
+                noteUndecompressed(path);
+            } else {
+                noteProblem(path + ": could not be read: " + tskError());
+            }
         });
+}
+
+// A compressed file whose data the library did not decompress: in a form it
+// does not read (LZFSE), or one it could not load. Its empty data fork is
+// not its content.
+void ImageFileSystem::noteUndecompressed(const std::string& path) const
+{
+    const std::string why = tskError();
+    noteProblem(path + ": compressed in a form this reader cannot decompress" +
+                (why.empty() ? std::string() : " (" + why + ")"));
 }
 
 // The data of a regular file, decompressed where the Mac compressed it
@@ -436,8 +450,13 @@ std::optional<std::string> ImageFileSystem::contents(TSK_INUM_T address, std::si
     }
     // A compressed file's own size is its empty data fork's; its content is
     // the default attribute the library makes of it, with the size it has
-    // once decompressed.
+    // once decompressed. Without that attribute, there is no content to read.
     const TSK_FS_ATTR* content = tsk().fs_file_attr_get(file.get());
+    const bool compressed = bsdFlags(*file) & compressedFlag;
+    if (compressed && !content) {
+        noteUndecompressed(path);
+        return std::nullopt;
+    }
     const TSK_OFF_T size = content ? content->size : file->meta->size;
     tsk().error_reset();
     if (size < 0 || static_cast<std::uint64_t>(size) > maxBytes) {
@@ -448,11 +467,11 @@ std::optional<std::string> ImageFileSystem::contents(TSK_INUM_T address, std::si
                                      : tsk().fs_file_read(file.get(), 0, data.data(), data.size(),
                                                           TSK_FS_FILE_READ_FLAG_NONE);
     if (got != static_cast<ssize_t>(data.size())) {
-        const std::string why = tskError();
-        noteProblem(path +
-                    ((bsdFlags(*file) & compressedFlag)
-                         ? ": compressed in a form this reader cannot decompress (" + why + ")"
-                         : ": could not be read: " + why));
+        if (compressed) {
+            noteUndecompressed(path);
+        } else {
+            noteProblem(path + ": could not be read: " + tskError());
+        }
         return std::nullopt;
     }
     return data;

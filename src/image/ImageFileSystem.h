@@ -97,6 +97,7 @@ private:
     std::optional<std::string> finderInfo(TSK_FS_FILE& file) const;
     std::uint32_t bsdFlags(TSK_FS_FILE& file) const;
     void noteProblem(const std::string& what) const;
+    void noteUndecompressed(const std::string& path) const;
 
     FileSystemHandle fileSystem_;
     ImageHandle poolVolume_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <set>
@@ -340,6 +341,53 @@ TEST(ImageFiles, EachNameOfAFileReadsAndHidesAlike)
         }
         EXPECT_EQ(open.fileSystem->problems(), std::vector<std::string>()) << file;
     }
+}
+
+// A hard link whose file is not in the hard-link folder costs only itself:
+// the folder holding it lists the rest and names it. (The file's name there,
+// "iNode" and the link number, is changed to "jNode": HFS+ keeps no checksum,
+// and it is the folder's only file, so the catalog's order holds.)
+TEST(ImageFiles, AHardLinkToNothingCostsOnlyItself)
+{
+    TestImages images({"hfsplus-hardlink.raw"});
+    const std::string path = images.path("hfsplus-hardlink.raw");
+    std::string volume;
+    {
+        std::ifstream in(path, std::ios::binary);
+        volume.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string iNode("\0i\0N\0o\0d\0e", 10); // UTF-16BE, as the catalog keeps names
+    std::size_t renamed = 0;
+    for (std::size_t at = volume.find(iNode); at != std::string::npos;
+         at = volume.find(iNode, at + 1)) {
+        volume[at + 1] = 'j';
+        ++renamed;
+    }
+    ASSERT_GT(renamed, 0u);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << volume;
+
+    std::string whyNot;
+    const auto diskImage = image::DiskImage::open(path, whyNot);
+    ASSERT_TRUE(diskImage) << whyNot;
+    const auto fileSystem = diskImage->fileSystem(0);
+    std::set<std::string> listed;
+    for (const auto& entry : fileSystem->listDirectory("/Applications")) {
+        listed.insert(entry.name);
+    }
+    std::set<std::string> expected;
+    for (const auto& [item, type] : TestImages::listing("hfsplus-hardlink")) {
+        if (platform::PathString::deletingLastPathComponent(item) == "/Applications" &&
+            item != "/Applications/Read Me.txt") {
+            expected.insert(platform::PathString::lastPathComponent(item));
+        }
+    }
+    EXPECT_EQ(listed, expected);
+    EXPECT_FALSE(fileSystem->exists("/Users/Shared/Read Me.txt"));
+    EXPECT_TRUE(fileSystem->exists("/Users/Shared/run.sh"));
+    EXPECT_EQ(fileSystem->problems(),
+              (std::vector<std::string>{
+                  "/Applications/Read Me.txt: a hard link whose file this reader cannot find",
+                  "/Users/Shared/Read Me.txt: a hard link whose file this reader cannot find"}));
 }
 
 TEST(DiskImage, FindsEachVolumeThroughItsPartitionMap)

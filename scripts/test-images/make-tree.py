@@ -9,12 +9,12 @@ application folders, homes). EXTRA adds "case" (names that differ only in
 case), "compressed" (files compressed as the Mac compresses them, the data in
 their com.apple.decmpfs attribute), "forkcompressed" (the data in the resource
 fork, which only the apfs driver can write; "lzvnfork" and "zlibfork" one
-form alone), "hiddenflag" (files
-hidden by the UF_HIDDEN flag alone, which only APFS has room for: on HFS+ the
-Mac keeps UF_HIDDEN as the FinderInfo invisible bit), "hardlinks" (files with
-two names), "hfshardlink" (one file with two names, for the HFS+ volume
-that keeps it) or "allcompressed" (every file so far compressed into its
-attribute, so that none has a block of its own). "compressed" needs the environment's WIRELURKER_LZ_ENCODE, the
+form alone), "hiddenflag" (files hidden by the UF_HIDDEN flag alone, which
+only APFS has room for: on HFS+ the Mac keeps UF_HIDDEN as the FinderInfo
+invisible bit), "hardlinks" (files with two names), "hfshardlink" (one file
+with two names, for the HFS+ volume that keeps it) or "allcompressed" (every
+file so far compressed into its attribute, so that none has a block of its
+own). LZVN and LZFSE need the environment's WIRELURKER_LZ_ENCODE, the
 lz-encode tool make-test-images builds from Apple's LZFSE/LZVN encoder.
 
 The tar is made here rather than from a folder on disk so that owners, modes

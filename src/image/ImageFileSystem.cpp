@@ -189,7 +189,7 @@ std::shared_ptr<const FolderListing> ImageFileSystem::readListing(TSK_INUM_T fol
 }
 
 // Linux's hfsplus gives the hard links of a file a link number of its own
-// (a random one), where the Mac's is the node ID of the file it keeps in the
+// (not a node ID), where the Mac's is the node ID of the file it keeps in the
 // hard-link folder as "iNode" and that number. The library takes the number
 // for a node ID, finds no such node and gives up the whole folder. Listed
 // again with the hard-link folder unknown to it, the library follows no

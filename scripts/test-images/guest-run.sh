@@ -37,11 +37,13 @@ plant() {
 }
 
 # record MOUNTPOINT NAME: what the kernel reads back, for the checks to hold
-# other readers to: every item with its type (NAME.find.txt), and every
-# non-zero FinderInfo in hex (NAME.finderinfo.txt).
+# other readers to: every item with its type (NAME.find.txt), every
+# non-zero FinderInfo in hex (NAME.finderinfo.txt), and every name of a file
+# with more than one, after the kernel's inode number (NAME.hardlinks.txt).
 record() {
   local mnt=$1 name=$2 line path=
   (cd "$mnt" && find . -mindepth 1 -printf '%y %P\n' | sort) >"/job/$name.find.txt"
+  (cd "$mnt" && find . -type f -links +1 -printf '%i %P\n' | sort -n) >"/job/$name.hardlinks.txt"
   # One getfattr for the whole tree: a process per file is slow under TCG.
   # It writes names with "\ooo" escapes, which %b undoes.
   (cd "$mnt" && getfattr -R -h -e hex -n osx.com.apple.FinderInfo . 2>/dev/null |
@@ -54,6 +56,34 @@ record() {
           ;;
       esac
     done | sort -k2) >"/job/$name.finderinfo.txt"
+}
+
+# snapshot_only DEVICE NAME SNAPSHOT: on an APFS volume planted already, takes
+# the snapshot SNAPSHOT of it (apfsprogs' apfs-snap, /job/apfs-snap), then
+# deletes everything from the live tree. NAME.live.find.txt gets the live
+# tree's listing, NAME.find.txt and NAME.finderinfo.txt the snapshot's, as
+# the kernel mounts it.
+snapshot_only() {
+  local device=$1 name=$2 snapshot=$3
+  mount -t apfs -oreadwrite "$device" /tmp/mnt || return 1
+  /job/apfs-snap /tmp/mnt "$snapshot" || return 1
+  umount /tmp/mnt
+  # The deletions by the driver built with apfs-snapshot-count.patch, in
+  # place of the VM's own.
+  rmmod apfs || return 1
+  insmod /job/apfs.ko || return 1
+  mount -t apfs -oreadwrite "$device" /tmp/mnt || return 1
+  # Files, then links, then folders from the deepest: one rm -rf of it all
+  # leaves the driver's count of the volume's blocks one too high.
+  find /tmp/mnt -mindepth 1 \( -type f -o -type l \) -delete || return 1
+  find /tmp/mnt -mindepth 1 -depth -type d -exec rmdir {} + || return 1
+  record /tmp/mnt "$name.live"
+  rm -f "/job/$name.live.finderinfo.txt" "/job/$name.live.hardlinks.txt"
+  sync
+  umount /tmp/mnt
+  mount -t apfs -o "ro,snap=$snapshot" "$device" /tmp/mnt || return 1
+  record /tmp/mnt "$name"
+  umount /tmp/mnt
 }
 
 if source /job/job.sh; then

@@ -7,6 +7,7 @@ host_packages=(
   qemu-system-x86 qemu-utils mmdebstrap busybox-static cpio
   apfsprogs hfsprogs sleuthkit ewf-tools gdisk parted dosfstools
   libplist-utils python3 xz-utils attr
+  gcc libc6-dev make dpkg-dev
 )
 
 ensure_nonfree() {

@@ -6,9 +6,16 @@ Usage: make-tree.py LAYOUT[+EXTRA...] TAR ATTRS [FLAGS]
 
 LAYOUT is "boot" (a whole startup volume: the malware's fixed paths, the
 application folders, homes). EXTRA adds "case" (names that differ only in
-case), "compressed" (files whose data is in a com.apple.decmpfs attribute) or
-"hiddenflag" (files hidden by the UF_HIDDEN flag alone, which only APFS has room
-for: on HFS+ the Mac keeps UF_HIDDEN as the FinderInfo invisible bit).
+case), "compressed" (files compressed as the Mac compresses them, the data in
+their com.apple.decmpfs attribute), "forkcompressed" (the data in the resource
+fork, which only the apfs driver can write; "lzvnfork" and "zlibfork" one
+form alone), "hiddenflag" (files hidden by the UF_HIDDEN flag alone, which
+only APFS has room for: on HFS+ the Mac keeps UF_HIDDEN as the FinderInfo
+invisible bit), "hardlinks" (files with two names), "hfshardlink" (one file
+with two names, for the HFS+ volume that keeps it) or "allcompressed" (every
+file so far compressed into its attribute, so that none has a block of its
+own). LZVN and LZFSE need the environment's WIRELURKER_LZ_ENCODE, the
+lz-encode tool make-test-images builds from Apple's LZFSE/LZVN encoder.
 
 The tar is made here rather than from a folder on disk so that owners, modes
 and times are the Mac's (root:wheel, 501:staff) and the same on every run.
@@ -16,13 +23,17 @@ ATTRS gets one line per extended attribute the guest must set:
 "NAME HEX PATH" (com.apple.FinderInfo for the Finder's flags). FLAGS gets
 one line per item whose BSD flags no Linux driver can set, for a later step:
 "HEX SHA256 SIZE PATH", the flags, the digest and size of a compressed file's
-data once decompressed ("- -" for others), and the path.
+data once decompressed ("- -" for others), and the path. Beside FLAGS,
+FLAGS's stem + ".decmpfs.txt" gets "TYPE PATH" for each compressed file, its
+decmpfs compression type.
 """
 
 import hashlib
 import io
+import os
 import plistlib
 import struct
+import subprocess
 import sys
 import tarfile
 import zlib
@@ -38,6 +49,12 @@ INVISIBLE = 0x4000  # kIsInvisible in the Finder flags, FinderInfo bytes 8-9
 UF_COMPRESSED = 0x20
 UF_HIDDEN = 0x8000
 
+# decmpfs compression types, as the Mac's AppleFSCompression writes them.
+ZLIB_ATTR, ZLIB_FORK, LZVN_ATTR, LZVN_FORK, LZFSE_ATTR = 3, 4, 7, 8, 11
+# Data in a resource fork is compressed in chunks of this size, each alone.
+CHUNK = 64 * 1024
+RESOURCE_FORK = "com.apple.ResourceFork"
+
 
 def finder_info(flags=0, file_type=b"\0\0\0\0", creator=b"\0\0\0\0"):
     info = bytearray(32)
@@ -52,6 +69,8 @@ class Tree:
         self.entries = {}  # path -> (kind, data, mode, owner)
         self.attrs = []
         self.flags = []
+        self.hardlinks = {}  # a file's second name -> its first
+        self.types = []  # (decmpfs type, path)
 
     def _parents(self, path, owner):
         parts = path.split("/")[:-1]
@@ -83,7 +102,7 @@ class Tree:
         assert path in self.entries, path
         self.attrs.append(("com.apple.FinderInfo", finder_info(flags, file_type, creator), path))
 
-    def compressed(self, path, data, owner=ROOT, stored=False):
+    def compressed(self, path, data, owner=ROOT, stored=False, mode=0o644):
         """A file as the Mac compresses a small one: no data fork, the data in a
         com.apple.decmpfs attribute (type 3), zlib-compressed or, when that does
         not pay, stored after a 0xFF byte."""
@@ -91,9 +110,52 @@ class Tree:
             data = data.encode()
         payload = b"\xff" + data if stored else zlib.compress(data, 9)
         header = struct.pack("<4sIQ", b"fpmc", 3, len(data))
-        self.file(path, b"", owner)
+        self.file(path, b"", owner, mode)
         self.attrs.append(("com.apple.decmpfs", header + payload, path))
         self.flags.append((UF_COMPRESSED, path, hashlib.sha256(data).hexdigest(), len(data)))
+        self.types.append((ZLIB_ATTR, path))
+
+    def compressed_as(self, path, data, kind, owner=ROOT, mode=0o644):
+        """A file compressed by the Mac's other forms: LZVN in the attribute
+        (7), zlib or LZVN in the resource fork in 64 KiB chunks (4, 8), LZFSE
+        in the attribute (11). The attribute holds the header alone when the
+        data is in the fork."""
+        if isinstance(data, str):
+            data = data.encode()
+        header = struct.pack("<4sIQ", b"fpmc", kind, len(data))
+        if kind == LZVN_ATTR:
+            decmpfs = header + lz_encode("lzvn", data)
+        elif kind == LZFSE_ATTR:
+            decmpfs = header + lz_encode("lzfse", data)
+        elif kind == LZVN_FORK:
+            decmpfs = header
+            fork = lzvn_fork(data)
+        elif kind == ZLIB_FORK:
+            decmpfs = header
+            fork = zlib_fork(data)
+        else:
+            raise ValueError(kind)
+        assert len(decmpfs) < len(data) or kind in (LZVN_FORK, ZLIB_FORK), path
+        self.file(path, b"", owner, mode)
+        self.attrs.append(("com.apple.decmpfs", decmpfs, path))
+        if kind in (LZVN_FORK, ZLIB_FORK):
+            self.attrs.append((RESOURCE_FORK, fork, path))
+        self.flags.append((UF_COMPRESSED, path, hashlib.sha256(data).hexdigest(), len(data)))
+        self.types.append((kind, path))
+
+    def compress_every_file(self):
+        """Every file with data compressed into its attribute (type 3), as
+        the Mac keeps its small system files: none keeps a block of its own."""
+        done = {path for _, path in self.types}
+        for path, (kind, data, mode, owner) in sorted(self.entries.items()):
+            if kind == "file" and data and path not in done:
+                self.compressed(path, data, owner, len(zlib.compress(data, 9)) >= len(data), mode)
+
+    def hardlink(self, path, target):
+        """A second name for a file already in the tree."""
+        assert self.entries[target][0] == "file", target
+        self._parents(path, self.entries[target][3])
+        self.hardlinks[path] = target
 
     def bsd_flags(self, path, flags):
         assert path in self.entries, path
@@ -118,6 +180,16 @@ class Tree:
                 else:
                     info.size = len(data)
                     tar.addfile(info, io.BytesIO(data))
+            # After every file, so that each one's first name is there.
+            for path, target in sorted(self.hardlinks.items()):
+                info = tarfile.TarInfo(path)
+                info.type = tarfile.LNKTYPE
+                info.linkname = target
+                info.mtime = MTIME
+                info.mode = self.entries[target][2]
+                info.uid, info.gid = self.entries[target][3]
+                info.uname = info.gname = ""
+                tar.addfile(info)
         with open(attrs_path, "w") as out:
             for name, value, path in self.attrs:
                 out.write(f"{name} {value.hex()} {path}\n")
@@ -125,8 +197,66 @@ class Tree:
             with open(flags_path, "w") as out:
                 for flags, path, digest, size in self.flags:
                     out.write(f"{flags:08x} {digest} {size} {path}\n")
+            types_path = flags_path.removesuffix(".bsdflags.txt") + ".decmpfs.txt"
+            if self.types:
+                with open(types_path, "w") as out:
+                    for kind, path in self.types:
+                        out.write(f"{kind} {path}\n")
+            elif os.path.exists(types_path):
+                os.remove(types_path)
         elif self.flags:
             sys.exit("this tree has BSD flags to set: name the file for them")
+
+
+def lz_encode(form, data):
+    tool = os.environ.get("WIRELURKER_LZ_ENCODE")
+    if not tool:
+        sys.exit("make-tree.py: LZVN and LZFSE need WIRELURKER_LZ_ENCODE (see make-test-images)")
+    return subprocess.run([tool, form], input=data, capture_output=True, check=True).stdout
+
+
+def chunks(data):
+    return [data[at:at + CHUNK] for at in range(0, len(data), CHUNK)] or [b""]
+
+
+def lzvn_fork(data):
+    """Type 8's resource fork: a table of each chunk's offset (and the end's),
+    little-endian from the fork's start, then the chunks, each a bare LZVN
+    stream."""
+    pieces = [lz_encode("lzvn", chunk) for chunk in chunks(data)]
+    offset = 4 * (len(pieces) + 1)
+    table = []
+    for piece in pieces:
+        table.append(offset)
+        offset += len(piece)
+    table.append(offset)
+    return struct.pack(f"<{len(table)}I", *table) + b"".join(pieces)
+
+
+def zlib_fork(data):
+    """Type 4's resource fork: a classic resource fork holding one resource
+    of type "cmpf", ID 1, as the Mac writes it. The resource's data is a
+    little-endian table of chunk count and each chunk's offset (from the
+    table's start) and size, then the zlib chunks."""
+    pieces = [zlib.compress(chunk, 9) for chunk in chunks(data)]
+    offset = 4 + 8 * len(pieces)
+    table = struct.pack("<I", len(pieces))
+    for piece in pieces:
+        table += struct.pack("<II", offset, len(piece))
+        offset += len(piece)
+    resource = table + b"".join(pieces)
+    data_section = struct.pack(">I", len(resource)) + resource
+    data_offset = 0x100
+    map_offset = data_offset + len(data_section)
+    header = struct.pack(">IIII", data_offset, map_offset, len(data_section), 50)
+    # The map: the header again, next map and file reference (none),
+    # attributes, the type list at 28 and the (empty) name list at its end;
+    # one type, "cmpf", with one resource (ID 1, no name, data at 0).
+    resource_map = (header + struct.pack(">IHHHH", 0, 0, 0, 28, 50)
+                    + struct.pack(">H4sHH", 0, b"cmpf", 0, 10)
+                    + struct.pack(">hHB3sI", 1, 0xFFFF, 0, b"\0\0\0", 0))
+    assert len(resource_map) == 50
+    return header + bytes(data_offset - len(header)) + data_section + resource_map
 
 
 def info_plist(name, identifier, binary=False, **extra):
@@ -283,6 +413,61 @@ def compressed_tree(tree):
     exe, _ = bundle(tree, "Applications/Compressed.app", "Compressed")
     tree.compressed(exe, executable("Compressed") * 40)
 
+    # The Mac's other forms in the attribute.
+    documents = "Users/alice/Documents"
+    tree.compressed_as(f"{documents}/LZVN.txt", text, LZVN_ATTR, USER)
+    tree.compressed_as(f"{documents}/LZFSE.txt", text, LZFSE_ATTR, USER)
+    # Sign one in a bundle whose Info.plist is LZVN-compressed, as the Mac's
+    # own applications keep theirs: its executable is not named after the
+    # bundle, so only a scan that reads the list finds the hidden pair.
+    path = "Applications/Compressed Plist.app"
+    plist = info_plist("Agent", "com.example.compressedplist",
+                       CFBundleDevelopmentRegion="en", CFBundleInfoDictionaryVersion="6.0",
+                       LSMinimumSystemVersion="10.6", NSHumanReadableCopyright="Copyright")
+    tree.file(f"{path}/Contents/PkgInfo", "APPL????")
+    tree.file(f"{path}/Contents/Resources/en.lproj/InfoPlist.strings", "")
+    tree.compressed_as(f"{path}/Contents/Info.plist", plist, LZVN_ATTR)
+    exe = f"{path}/Contents/MacOS/Agent"
+    tree.file(exe, executable("Agent"), mode=0o755)
+    tree.file(exe + "_", executable("payload"), mode=0o755)
+    tree.invisible(exe)
+    tree.invisible(exe + "_")
+
+
+def fork_compressed_tree(tree, kinds=(LZVN_FORK, ZLIB_FORK)):
+    # Compressed into the resource fork, which Linux's hfsplus cannot write
+    # (the kernel no longer looks FILE/rsrc up) and apfs keeps as the Mac
+    # does, in com.apple.ResourceFork. Past 64 KiB it takes more than one
+    # chunk; a number on each line keeps the fork past what APFS keeps in
+    # the attribute's own record (3804 bytes), in a data stream of its own.
+    numbered = "".join(f"{n:05d} {hashlib.sha256(str(n).encode()).hexdigest()[:5]} "
+                       "the quick brown fox jumps over the lazy dog\n" for n in range(2400))
+    names = {LZVN_FORK: "LZVN Fork.txt", ZLIB_FORK: "Zlib Fork.txt"}
+    for kind in kinds:
+        tree.compressed_as(f"Users/alice/Documents/{names[kind]}", numbered, kind, USER)
+
+
+def hard_links_tree(tree):
+    # A malicious fixed path with a second name elsewhere, and sign one in a
+    # bundle whose executable and its "_" are second names of another
+    # bundle's hidden pair: the FinderInfo is the file's, so both hide.
+    tree.hardlink("Library/Application Support/GlobalUpdate/globalupdate", "usr/bin/globalupdate")
+    path = "Applications/Linked Game.app"
+    tree.file(f"{path}/Contents/Info.plist",
+              info_plist("Linked Game", "com.example.linkedgame"))
+    tree.file(f"{path}/Contents/PkgInfo", "APPL????")
+    tree.file(f"{path}/Contents/Resources/en.lproj/InfoPlist.strings", "")
+    pirated = "Applications/Pirated Game.app/Contents/MacOS/Pirated Game"
+    tree.hardlink(f"{path}/Contents/MacOS/Linked Game", pirated)
+    tree.hardlink(f"{path}/Contents/MacOS/Linked Game_", pirated + "_")
+
+
+def hfs_hard_link_tree(tree):
+    # One file with two names, each beside ordinary files: Linux's hfsplus
+    # makes both names links to the file it moves into the hard-link folder.
+    tree.file("Applications/Read Me.txt", "two names\n")
+    tree.hardlink("Users/Shared/Read Me.txt", "Applications/Read Me.txt")
+
 
 def hidden_flag_tree(tree):
     tree.file("Users/alice/Documents/Hidden By Flag.txt", "hidden\n", USER)
@@ -309,6 +494,18 @@ def main():
             compressed_tree(tree)
         elif extra == "hiddenflag":
             hidden_flag_tree(tree)
+        elif extra == "forkcompressed":
+            fork_compressed_tree(tree)
+        elif extra == "lzvnfork":
+            fork_compressed_tree(tree, (LZVN_FORK,))
+        elif extra == "zlibfork":
+            fork_compressed_tree(tree, (ZLIB_FORK,))
+        elif extra == "hardlinks":
+            hard_links_tree(tree)
+        elif extra == "hfshardlink":
+            hfs_hard_link_tree(tree)
+        elif extra == "allcompressed":
+            tree.compress_every_file()
         else:
             sys.exit(f"unknown extra {extra}")
     tree.write(tar_path, attrs_path, flags_path)

@@ -5,9 +5,11 @@
 
 namespace image {
 
-FolderListing::FolderListing(std::vector<Entry> entries, NameRule rule)
+FolderListing::FolderListing(std::vector<Entry> entries, NameRule rule,
+                             std::vector<std::string> lost)
     : entries_(std::move(entries))
     , rule_(rule)
+    , lost_(std::move(lost))
 {
 }
 

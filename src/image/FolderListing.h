@@ -30,15 +30,19 @@ public:
         Item item;
     };
 
-    FolderListing(std::vector<Entry> entries, NameRule rule);
+    // lost: the names of entries the library listed and this reader could
+    // not follow to an item, left out of entries.
+    FolderListing(std::vector<Entry> entries, NameRule rule, std::vector<std::string> lost = {});
 
     const std::vector<Entry>& entries() const { return entries_; }
+    const std::vector<std::string>& lost() const { return lost_; }
     // The first entry the volume takes for that name, if any.
     const Entry* find(std::string_view name) const;
 
 private:
     std::vector<Entry> entries_;
     NameRule rule_;
+    std::vector<std::string> lost_;
     mutable bool indexed_ = false;
     mutable std::unordered_map<std::string, std::size_t> byKey_;
 };

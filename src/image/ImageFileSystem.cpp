@@ -58,6 +58,16 @@ std::deque<std::string> components(std::string_view path)
     return names;
 }
 
+// The name the Mac gives, in the hard-link folder, the file that a hard link
+// with this link number reaches.
+constexpr std::string_view linkedFilePrefix = "iNode";
+
+std::uint32_t bigEndian32(const std::uint8_t (&bytes)[4])
+{
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+}
+
 platform::FileSystem::EntryType entryType(TSK_FS_NAME_TYPE_ENUM type)
 {
     switch (type) {
@@ -140,11 +150,16 @@ std::vector<std::string> ImageFileSystem::problems() const
 // Mac itself never lists; none when the library cannot read the folder.
 std::shared_ptr<const FolderListing> ImageFileSystem::readListing(TSK_INUM_T folder) const
 {
-    const DirectoryHandle directory(tsk().fs_dir_open_meta(fileSystem_.get(), folder));
+    DirectoryHandle directory(tsk().fs_dir_open_meta(fileSystem_.get(), folder));
+    const bool linksUnfollowed = !directory && format_ == Format::HfsPlus;
+    if (linksUnfollowed) {
+        directory = listWithoutFollowingLinks(folder);
+    }
     if (!directory) {
         return nullptr;
     }
     std::vector<Entry> found;
+    std::vector<std::string> lost;
     const std::size_t count = tsk().fs_dir_getsize(directory.get());
     for (std::size_t i = 0; i < count; ++i) {
         const TSK_FS_NAME* name = tsk().fs_dir_get_name(directory.get(), i);
@@ -157,11 +172,80 @@ std::shared_ptr<const FolderListing> ImageFileSystem::readListing(TSK_INUM_T fol
              (name->meta_addr < firstUserNode || text == fileLinksFolder))) {
             continue;
         }
-        found.push_back(
-            {std::string(text),
-             {name->meta_addr, entryType(name->type), name->type == TSK_FS_NAME_TYPE_REG}});
+        Item item{name->meta_addr, entryType(name->type), name->type == TSK_FS_NAME_TYPE_REG};
+        if (linksUnfollowed && name->type != TSK_FS_NAME_TYPE_DIR) {
+            const LinkedFile linked = fileLinkedFrom(name->meta_addr, folder);
+            if (linked.isLink && !linked.file) {
+                lost.emplace_back(text);
+                continue;
+            }
+            if (linked.isLink) {
+                item = *linked.file;
+            }
+        }
+        found.push_back({std::string(text), item});
     }
-    return std::make_shared<const FolderListing>(std::move(found), rule_);
+    return std::make_shared<const FolderListing>(std::move(found), rule_, std::move(lost));
+}
+
+// Linux's hfsplus gives the hard links of a file a link number of its own
+// (not a node ID), where the Mac's is the node ID of the file it keeps in the
+// hard-link folder as "iNode" and that number. The library takes the number
+// for a node ID, finds no such node and gives up the whole folder. Listed
+// again with the hard-link folder unknown to it, the library follows no
+// link, and each is followed here as the Mac itself follows one: by its
+// file's name in that folder (fileLinkedFrom).
+DirectoryHandle ImageFileSystem::listWithoutFollowingLinks(TSK_INUM_T folder) const
+{
+    auto& hfs = *reinterpret_cast<HFS_INFO*>(fileSystem_.get());
+    const TSK_INUM_T linksFolder = hfs.meta_inum;
+    if (linksFolder == 0) {
+        return nullptr;
+    }
+    hfs.meta_inum = 0;
+    DirectoryHandle directory(tsk().fs_dir_open_meta(fileSystem_.get(), folder));
+    hfs.meta_inum = linksFolder;
+    return directory;
+}
+
+// Whether the catalog record of an entry is a file's hard link (the Finder
+// type and creator "hlnk" "hfs+"), and if so the file it reaches, when
+// there is one. An entry whose record cannot be read cannot be read either:
+// taken as a link to nothing. Links are never followed out of the hard-link
+// folder itself, so that no lookup leads back into its own listing.
+ImageFileSystem::LinkedFile ImageFileSystem::fileLinkedFrom(TSK_INUM_T entry,
+                                                            TSK_INUM_T folder) const
+{
+    auto* hfs = reinterpret_cast<HFS_INFO*>(fileSystem_.get());
+    HFS_ENTRY record{};
+    if (tsk().hfs_catalog_lookup(hfs, entry, &record, 0) != 0) {
+        tsk().error_reset();
+        return {true, std::nullopt};
+    }
+    if (bigEndian32(record.cat.std.u_info.file_type) != HFS_HARDLINK_FILE_TYPE ||
+        bigEndian32(record.cat.std.u_info.file_cr) != HFS_HARDLINK_FILE_CREATOR) {
+        return {false, std::nullopt};
+    }
+    const TSK_INUM_T linksFolder = hfs->meta_inum;
+    if (linksFolder == 0 || folder == linksFolder) {
+        return {true, std::nullopt};
+    }
+    const auto files = listing(linksFolder);
+    const std::string name = std::string(linkedFilePrefix) +
+                             std::to_string(bigEndian32(record.cat.std.perm.special.inum));
+    const Entry* file = files ? files->find(name) : nullptr;
+    if (!file || file->item.type == EntryType::Directory) {
+        return {true, std::nullopt};
+    }
+    return {true, file->item};
+}
+
+void ImageFileSystem::noteLost(const std::string& folder, const FolderListing& listed) const
+{
+    for (const std::string& name : listed.lost()) {
+        noteProblem(appendingPathComponent(folder, name) +
+                    ": a hard link whose file this reader cannot find");
+    }
 }
 
 std::shared_ptr<const FolderListing> ImageFileSystem::listing(TSK_INUM_T folder) const
@@ -239,6 +323,7 @@ ImageFileSystem::lookUpFrom(Folder start, std::deque<std::string> names, FinalLi
             noteProblem(folders.back().path + ": could not be listed: " + tskError());
             return std::nullopt;
         }
+        noteLost(folders.back().path, *listed);
         const Entry* match = listed->find(name);
         if (!match) {
             return std::nullopt;
@@ -320,20 +405,34 @@ std::unique_ptr<formats::ByteSource> ImageFileSystem::openFile(const std::string
     // As a whole read takes it: a compressed file's content is its default
     // attribute, with the size it has once decompressed.
     const TSK_FS_ATTR* content = tsk().fs_file_attr_get(file.get());
+    const bool compressed = bsdFlags(*file) & compressedFlag;
+    if (compressed && !content) {
+        noteUndecompressed(path);
+        return nullptr;
+    }
     const TSK_OFF_T size = content ? content->size : file->meta->size;
     tsk().error_reset();
     if (size < 0) {
         return nullptr;
     }
-    const bool compressed = bsdFlags(*file) & compressedFlag;
     return std::make_unique<ImageFileBytes>(
         std::move(file), static_cast<std::uint64_t>(size), mutex_, [this, path, compressed] {
-            const std::string why = tskError();
-            noteProblem(path + (compressed ? ": compressed in a form this reader cannot "
-                                             "decompress (" +
-                                                 why + ")"
-                                           : ": could not be read: " + why));
+            if (compressed) {
+                noteUndecompressed(path);
+            } else {
+                noteProblem(path + ": could not be read: " + tskError());
+            }
         });
+}
+
+// A compressed file whose data the library did not decompress: in a form it
+// does not read (LZFSE), or one it could not load. Its empty data fork is
+// not its content.
+void ImageFileSystem::noteUndecompressed(const std::string& path) const
+{
+    const std::string why = tskError();
+    noteProblem(path + ": compressed in a form this reader cannot decompress" +
+                (why.empty() ? std::string() : " (" + why + ")"));
 }
 
 // The data of a regular file, decompressed where the Mac compressed it
@@ -351,8 +450,13 @@ std::optional<std::string> ImageFileSystem::contents(TSK_INUM_T address, std::si
     }
     // A compressed file's own size is its empty data fork's; its content is
     // the default attribute the library makes of it, with the size it has
-    // once decompressed.
+    // once decompressed. Without that attribute, there is no content to read.
     const TSK_FS_ATTR* content = tsk().fs_file_attr_get(file.get());
+    const bool compressed = bsdFlags(*file) & compressedFlag;
+    if (compressed && !content) {
+        noteUndecompressed(path);
+        return std::nullopt;
+    }
     const TSK_OFF_T size = content ? content->size : file->meta->size;
     tsk().error_reset();
     if (size < 0 || static_cast<std::uint64_t>(size) > maxBytes) {
@@ -363,11 +467,11 @@ std::optional<std::string> ImageFileSystem::contents(TSK_INUM_T address, std::si
                                      : tsk().fs_file_read(file.get(), 0, data.data(), data.size(),
                                                           TSK_FS_FILE_READ_FLAG_NONE);
     if (got != static_cast<ssize_t>(data.size())) {
-        const std::string why = tskError();
-        noteProblem(path +
-                    ((bsdFlags(*file) & compressedFlag)
-                         ? ": compressed in a form this reader cannot decompress (" + why + ")"
-                         : ": could not be read: " + why));
+        if (compressed) {
+            noteUndecompressed(path);
+        } else {
+            noteProblem(path + ": could not be read: " + tskError());
+        }
         return std::nullopt;
     }
     return data;
@@ -386,6 +490,7 @@ ImageFileSystem::listDirectory(const std::string& path) const
         noteProblem(path + ": could not be listed: " + tskError());
         return {};
     }
+    noteLost(path, *listed);
     std::vector<DirectoryEntry> found;
     for (const Entry& entry : listed->entries()) {
         found.push_back({entry.name, entry.item.type});
@@ -515,6 +620,7 @@ ImageFileSystem::walkOwnBundles(platform::BundleWalk::Progress& progress) const
             ++outcome.foldersUnreadable;
             continue;
         }
+        noteLost(folder.path, *listed);
         ++outcome.foldersWalked;
         progress.foldersWalked.fetch_add(1, std::memory_order_relaxed);
         if (folder.depth > 0 && folder.path.ends_with(bundleSuffix)) {

@@ -87,12 +87,21 @@ private:
     // library cannot read the folder.
     std::shared_ptr<const FolderListing> listing(TSK_INUM_T folder) const;
     std::shared_ptr<const FolderListing> readListing(TSK_INUM_T folder) const;
+    DirectoryHandle listWithoutFollowingLinks(TSK_INUM_T folder) const;
+    struct LinkedFile {
+        bool isLink;
+        std::optional<Item> file;
+    };
+    LinkedFile fileLinkedFrom(TSK_INUM_T entry, TSK_INUM_T folder) const;
+    // Names each entry of the folder's listing that was lost.
+    void noteLost(const std::string& folder, const FolderListing& listed) const;
     std::optional<std::string> linkTarget(TSK_INUM_T link) const;
     std::optional<std::string> contents(TSK_INUM_T file, std::size_t maxBytes,
                                         const std::string& path) const;
     std::optional<std::string> finderInfo(TSK_FS_FILE& file) const;
     std::uint32_t bsdFlags(TSK_FS_FILE& file) const;
     void noteProblem(const std::string& what) const;
+    void noteUndecompressed(const std::string& path) const;
 
     FileSystemHandle fileSystem_;
     ImageHandle poolVolume_;

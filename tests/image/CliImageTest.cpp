@@ -61,6 +61,23 @@ std::set<std::string> plantedFindings()
     return lines;
 }
 
+// What some images hold beyond that: a bundle whose LZVN-compressed
+// Info.plist alone names its hidden executable (only a scan that reads it
+// finds the bundle), and on APFS sign one by UF_HIDDEN alone and by second
+// names of another bundle's hidden pair.
+std::set<std::string> plantedFindings(const std::string& image)
+{
+    std::set<std::string> lines = plantedFindings();
+    if (image.starts_with("hfsplus-journaled.") || image == "apfs.raw") {
+        lines.insert("apps\t/Applications/Compressed Plist.app");
+    }
+    if (image == "apfs.raw") {
+        lines.insert("apps\t/Applications/Flag Hidden.app");
+        lines.insert("apps\t/Applications/Linked Game.app");
+    }
+    return lines;
+}
+
 // Each line's volume ("IMAGE: VOLUME") and the rest of it.
 std::map<std::string, std::set<std::string>> byVolume(const std::string& report)
 {
@@ -95,6 +112,10 @@ const ImageCase imageCases[] = {
     {"SplitRaw",
      {"apm-hfsplus.raw.001", "apm-hfsplus.raw.002", "apm-hfsplus.raw.003"},
      {"partition 2 \"Apple_HFS\", HFS+ volume \"Macintosh HD\""}},
+    // /Applications and /Users/Shared each hold a hard link Linux made.
+    {"HfsPlusHardLink", {"hfsplus-hardlink.raw"}, {"HFS+ volume \"Macintosh HD\""}},
+    {"ApfsForkLzvn", {"apfs-fork-lzvn.raw"}, {"APFS volume \"Macintosh HD\""}},
+    {"ApfsForkZlib", {"apfs-fork-zlib.raw"}, {"APFS volume \"Macintosh HD\""}},
 };
 
 class CliImage : public testing::TestWithParam<ImageCase> {};
@@ -110,11 +131,7 @@ TEST_P(CliImage, ReportsThePlantedFindingsOfEveryVolume)
     EXPECT_EQ(run.standardError, "");
     std::map<std::string, std::set<std::string>> expected;
     for (const std::string& volume : image.volumes) {
-        expected[path + ": " + volume] = plantedFindings();
-    }
-    // Only the APFS image has UF_HIDDEN (HFS+ keeps it as the FinderInfo bit).
-    if (image.files.front() == "apfs.raw") {
-        expected.begin()->second.insert("apps\t/Applications/Flag Hidden.app");
+        expected[path + ": " + volume] = plantedFindings(image.files.front());
     }
     EXPECT_EQ(byVolume(run.standardOutput), expected);
 }
@@ -153,11 +170,9 @@ TEST(CliImageVolumes, AllAppsWalksTheVolume)
     const ProgramRun run = cli({"scan", "--image", path, "--all-apps"});
     EXPECT_EQ(run.exitStatus, 1) << run.standardError;
     EXPECT_EQ(run.standardError, "");
-    std::set<std::string> expected = plantedFindings();
-    expected.insert("apps\t/Applications/Flag Hidden.app");
     EXPECT_EQ(byVolume(run.standardOutput),
               (std::map<std::string, std::set<std::string>>{
-                  {path + ": APFS volume \"Macintosh HD\"", expected}}));
+                  {path + ": APFS volume \"Macintosh HD\"", plantedFindings("apfs.raw")}}));
 }
 
 TEST(CliImageVolumes, VolumePicksOneByUuidAndJsonNamesEach)

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -37,6 +39,10 @@ const VolumeCase volumeCases[] = {
      {"apm-hfsplus.raw.001", "apm-hfsplus.raw.002", "apm-hfsplus.raw.003"},
      "apm-hfsplus",
      0},
+    // A file of two names, in two folders the library alone cannot list.
+    {"HfsPlusHardLink", {"hfsplus-hardlink.raw"}, "hfsplus-hardlink", 0},
+    {"ApfsForkLzvn", {"apfs-fork-lzvn.raw"}, "apfs-fork-lzvn", 0},
+    {"ApfsForkZlib", {"apfs-fork-zlib.raw"}, "apfs-fork-zlib", 0},
 };
 
 // An image decompressed and one of its volumes opened.
@@ -240,65 +246,148 @@ TEST(ImageNames, MatchByTheVolumesRule)
     }
 }
 
-// The Mac's compressed files (decmpfs) read as their content.
+// decmpfs type 11, LZFSE, which the library does not decompress.
+constexpr unsigned lzfse = 11;
+
+// The Mac's compressed files (decmpfs) read as their content, in each form
+// the library reads: zlib (3) and LZVN (7) in the attribute, zlib (4) and
+// LZVN (8) in the resource fork, each fork of more than one 64 KiB chunk.
 TEST(ImageFiles, CompressedFilesReadAsTheirContent)
 {
-    for (const auto& [file, name] :
-         {std::pair{"hfsplus-journaled.raw", "hfsplus-journaled"}, {"apfs.raw", "apfs"}}) {
+    for (const auto& [file, name, types] :
+         {std::tuple{"hfsplus-journaled.raw", "hfsplus-journaled", std::set<unsigned>{3, 7}},
+          {"apfs.raw", "apfs", {3, 7}},
+          {"apfs-fork-lzvn.raw", "apfs-fork-lzvn", {8}},
+          {"apfs-fork-zlib.raw", "apfs-fork-zlib", {4}}}) {
         const OpenVolume open({file});
-        std::size_t compressed = 0;
+        const auto typeOf = TestImages::decmpfsTypes(name);
+        std::set<unsigned> read;
         for (const auto& [path, flags] : TestImages::bsdFlags(name)) {
-            if (flags.sha256 == "-") {
+            const auto type = typeOf.find(path);
+            if (flags.sha256 == "-" || type == typeOf.end() || type->second == lzfse) {
                 continue;
             }
-            ++compressed;
+            read.insert(type->second);
             const auto data = open.fileSystem->readFile(path, 1 << 20);
             ASSERT_TRUE(data) << file << ": " << path;
             EXPECT_EQ(std::to_string(data->size()), flags.size) << path;
             EXPECT_EQ(sha256(*data), flags.sha256) << path;
             EXPECT_FALSE(open.fileSystem->readFile(path, data->size() - 1)) << path;
+            // Read a piece at a time, as a reader of a large file reads it,
+            // across the chunks of a fork.
+            const auto bytes = open.fileSystem->openFile(path);
+            ASSERT_TRUE(bytes) << path;
+            std::string pieces;
+            std::string piece(40000, '\0');
+            for (std::uint64_t at = 0; at < bytes->size(); at += piece.size()) {
+                const auto got = bytes->read(at, piece.data(), piece.size());
+                ASSERT_TRUE(got) << path << " at " << at;
+                pieces.append(piece, 0, *got);
+            }
+            EXPECT_EQ(pieces, *data) << path;
         }
-        EXPECT_EQ(compressed, 3u) << file;
+        EXPECT_EQ(read, types) << file;
         EXPECT_EQ(open.fileSystem->problems(), std::vector<std::string>());
     }
 }
 
-// A file compressed in a form the library does not read (LZFSE, type 11) is
-// no empty file and no missing one: it is named, and costs only itself.
+// A compressed file whose data the library gives none of is no empty file
+// and no missing one: it is named, and costs only itself. So with LZFSE
+// (type 11), which the library does not decompress (on APFS it gives the
+// empty data fork, on HFS+ an error).
 TEST(ImageFiles, ACompressionNothingReadsIsNamed)
 {
-    TestImages images({"hfsplus-journaled.raw"});
-    const std::string path = images.path("hfsplus-journaled.raw");
+    const std::string documents = "/Users/alice/Documents/";
+    for (const auto& [file, unreadable, readable] :
+         {std::tuple{"hfsplus-journaled.raw", "LZFSE.txt", "Stored.txt"},
+          {"apfs.raw", "LZFSE.txt", "Stored.txt"}}) {
+        const std::string path = documents + unreadable;
+        const OpenVolume open({file});
+        EXPECT_FALSE(open.fileSystem->readFile(path, 1 << 20)) << file;
+        EXPECT_FALSE(open.fileSystem->openFile(path)) << file;
+        EXPECT_TRUE(open.fileSystem->readFile(documents + readable, 1 << 20)) << file;
+        const auto problems = open.fileSystem->problems();
+        ASSERT_EQ(problems.size(), 1u) << file;
+        EXPECT_EQ(problems[0].rfind(path + ": compressed in a form this reader cannot decompress", 0),
+                  0u)
+            << file << ": " << problems[0];
+    }
+}
+
+// Every name of a file reads as the file and hides as it does: a malicious
+// fixed path and a bundle's hidden pair with second names elsewhere (APFS),
+// and a file whose two names Linux's hfsplus made links, with a link number
+// the library does not follow (HFS+).
+TEST(ImageFiles, EachNameOfAFileReadsAndHidesAlike)
+{
+    for (const auto& [file, name, files] :
+         {std::tuple{"apfs.raw", "apfs", 3u}, {"hfsplus-hardlink.raw", "hfsplus-hardlink", 1u}}) {
+        const OpenVolume open({file});
+        const auto links = TestImages::hardLinks(name);
+        EXPECT_EQ(links.size(), files) << file;
+        const auto invisible = TestImages::finderInvisible(name);
+        for (const auto& names : links) {
+            ASSERT_EQ(names.size(), 2u) << file;
+            const auto first = open.fileSystem->readFile(names[0], 1 << 20);
+            ASSERT_TRUE(first && !first->empty()) << file << ": " << names[0];
+            for (const std::string& path : names) {
+                EXPECT_EQ(open.fileSystem->readFile(path, 1 << 20), first) << path;
+                EXPECT_FALSE(open.fileSystem->isDirectory(path)) << path;
+                EXPECT_EQ(open.fileSystem->isInvisible(path), invisible.count(path) == 1) << path;
+                EXPECT_EQ(open.fileSystem->isInvisible(path),
+                          open.fileSystem->isInvisible(names[0]))
+                    << path;
+            }
+        }
+        EXPECT_EQ(open.fileSystem->problems(), std::vector<std::string>()) << file;
+    }
+}
+
+// A hard link whose file is not in the hard-link folder costs only itself:
+// the folder holding it lists the rest and names it. (The file's name there,
+// "iNode" and the link number, is changed to "jNode": HFS+ keeps no checksum,
+// and it is the folder's only file, so the catalog's order holds.)
+TEST(ImageFiles, AHardLinkToNothingCostsOnlyItself)
+{
+    TestImages images({"hfsplus-hardlink.raw"});
+    const std::string path = images.path("hfsplus-hardlink.raw");
     std::string volume;
     {
         std::ifstream in(path, std::ios::binary);
         volume.assign(std::istreambuf_iterator<char>(in), {});
     }
-    // The decmpfs header ("fpmc", its type, the size once decompressed) of
-    // Compressed.txt, 10690 bytes, in the attributes B-tree: HFS+ keeps no
-    // checksum, so its type can be changed in place.
-    constexpr char size10690[8] = {'\xc2', '\x29', 0, 0, 0, 0, 0, 0};
-    std::size_t header = volume.find("fpmc");
-    while (header != std::string::npos && volume.compare(header + 8, 8, size10690, 8) != 0) {
-        header = volume.find("fpmc", header + 4);
+    const std::string iNode("\0i\0N\0o\0d\0e", 10); // UTF-16BE, as the catalog keeps names
+    std::size_t renamed = 0;
+    for (std::size_t at = volume.find(iNode); at != std::string::npos;
+         at = volume.find(iNode, at + 1)) {
+        volume[at + 1] = 'j';
+        ++renamed;
     }
-    ASSERT_NE(header, std::string::npos);
-    volume[header + 4] = 11;
+    ASSERT_GT(renamed, 0u);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << volume;
 
     std::string whyNot;
     const auto diskImage = image::DiskImage::open(path, whyNot);
     ASSERT_TRUE(diskImage) << whyNot;
     const auto fileSystem = diskImage->fileSystem(0);
-    EXPECT_FALSE(fileSystem->readFile("/Users/alice/Documents/Compressed.txt", 1 << 20));
-    EXPECT_TRUE(fileSystem->readFile("/Users/alice/Documents/Stored.txt", 1 << 20));
-    const auto problems = fileSystem->problems();
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].rfind("/Users/alice/Documents/Compressed.txt: compressed in a form this "
-                                "reader cannot decompress",
-                                0),
-              0u)
-        << problems[0];
+    std::set<std::string> listed;
+    for (const auto& entry : fileSystem->listDirectory("/Applications")) {
+        listed.insert(entry.name);
+    }
+    std::set<std::string> expected;
+    for (const auto& [item, type] : TestImages::listing("hfsplus-hardlink")) {
+        if (platform::PathString::deletingLastPathComponent(item) == "/Applications" &&
+            item != "/Applications/Read Me.txt") {
+            expected.insert(platform::PathString::lastPathComponent(item));
+        }
+    }
+    EXPECT_EQ(listed, expected);
+    EXPECT_FALSE(fileSystem->exists("/Users/Shared/Read Me.txt"));
+    EXPECT_TRUE(fileSystem->exists("/Users/Shared/run.sh"));
+    EXPECT_EQ(fileSystem->problems(),
+              (std::vector<std::string>{
+                  "/Applications/Read Me.txt: a hard link whose file this reader cannot find",
+                  "/Users/Shared/Read Me.txt: a hard link whose file this reader cannot find"}));
 }
 
 TEST(DiskImage, FindsEachVolumeThroughItsPartitionMap)

@@ -143,6 +143,30 @@ std::map<std::string, TestImages::Flags> TestImages::bsdFlags(const std::string&
     return flags;
 }
 
+std::map<std::string, unsigned> TestImages::decmpfsTypes(const std::string& name)
+{
+    std::map<std::string, unsigned> types;
+    for (const std::string& line : lines(name + ".decmpfs.txt")) {
+        const std::size_t space = line.find(' ');
+        types["/" + line.substr(space + 1)] = static_cast<unsigned>(std::stoul(line.substr(0, space)));
+    }
+    return types;
+}
+
+std::vector<std::vector<std::string>> TestImages::hardLinks(const std::string& name)
+{
+    std::map<std::string, std::vector<std::string>> byInode;
+    for (const std::string& line : lines(name + ".hardlinks.txt")) {
+        const std::size_t space = line.find(' ');
+        byInode[line.substr(0, space)].push_back("/" + line.substr(space + 1));
+    }
+    std::vector<std::vector<std::string>> files;
+    for (auto& [inode, names] : byInode) {
+        files.push_back(std::move(names));
+    }
+    return files;
+}
+
 std::string composed(const std::string& text)
 {
     UErrorCode status = U_ZERO_ERROR;

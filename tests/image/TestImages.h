@@ -31,6 +31,10 @@ public:
         std::string size;
     };
     static std::map<std::string, Flags> bsdFlags(const std::string& name);
+    // NAME.decmpfs.txt: each compressed file's path and its decmpfs type.
+    static std::map<std::string, unsigned> decmpfsTypes(const std::string& name);
+    // NAME.hardlinks.txt: the paths of each file with more than one name.
+    static std::vector<std::vector<std::string>> hardLinks(const std::string& name);
 
 private:
     TempTree folder_;

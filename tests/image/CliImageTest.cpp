@@ -289,6 +289,30 @@ TEST(CliImageUnreadable, SaysWhyInOneLine)
     }
 }
 
+// A volume whose Mac tree is kept only in a snapshot, its live tree empty,
+// is named and left: scanning the live tree would call it clean.
+TEST(CliImageUnreadable, AVolumeKeptOnlyInSnapshotsIsNamedAndLeft)
+{
+    const TestImages images({"apfs-snapshot-only.raw"});
+    const std::string path = images.path("apfs-snapshot-only.raw");
+    const std::string why = "its files are kept only in a snapshot (the newest "
+                            "\"before-cleanup\"), as a Time Machine backup keeps them, which "
+                            "this reader does not scan: not scanned";
+    const ProgramRun text = cli({"scan", "--image", path, "--all-apps"});
+    EXPECT_EQ(text.exitStatus, 2);
+    EXPECT_EQ(text.standardOutput, "");
+    EXPECT_EQ(text.standardError,
+              "wirelurker-cli: --image " + path + ": APFS volume \"Macintosh HD\": " + why + "\n");
+    const ProgramRun json = cli({"scan", "--image", path, "--json"});
+    EXPECT_EQ(json.exitStatus, 2);
+    EXPECT_EQ(json.standardOutput, "{\"volume\":\"" + path +
+                                       ": APFS volume \\\"Macintosh HD\\\"\",\"error\":\"its files "
+                                       "are kept only in a snapshot (the newest "
+                                       "\\\"before-cleanup\\\"), as a Time Machine backup "
+                                       "keeps them, which this reader does not scan: not "
+                                       "scanned\"}\n");
+}
+
 // Bits flipped all over a volume's structures: each run ends, in time, with
 // a report and 0 or 1, or with 2 and a line for each thing it could not read.
 TEST(CliImageUnreadable, DamagedVolumesCostOnlyWhatIsDamaged)

@@ -4,7 +4,6 @@
 #include "formats/FinderInfo.h"
 #include "image/Tsk.h"
 #include "platform/PathString.h"
-#include "platform/VolumeHomes.h"
 
 #include <tsk/fs/apfs_fs.hpp>
 
@@ -19,9 +18,8 @@ namespace image {
 namespace {
 
 using platform::PathString::appendingPathComponent;
+using platform::PathString::pathComponents;
 
-// As many links as the Mac follows in one lookup (MAXSYMLINKS).
-constexpr unsigned maximumLinkHops = 32;
 // The longest link target the Mac writes (PATH_MAX).
 constexpr std::size_t maximumLinkTarget = 1024;
 // The BSD flags of an item the Mac hides, and of one it keeps compressed.
@@ -43,20 +41,6 @@ constexpr std::string_view contentsFolder = "Contents";
 // (/Users/NAME/Applications/FOLDER/X.app/Contents/Resources/en.lproj) with
 // room to spare, so that every folder on its way stays.
 constexpr std::size_t listingsKept = 16;
-
-std::deque<std::string> components(std::string_view path)
-{
-    std::deque<std::string> names;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        if (end > start) {
-            names.emplace_back(path.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return names;
-}
 
 // The name the Mac gives, in the hard-link folder, the file that a hard link
 // with this link number reaches.
@@ -287,7 +271,7 @@ std::optional<ImageFileSystem::Item> ImageFileSystem::lookUp(const std::string& 
                                                              FinalLink finalLink) const
 {
     const bool namesFolder = path.size() > 1 && path.back() == '/';
-    const auto item = lookUpFrom({fileSystem_->root_inum, "/"}, components(path),
+    const auto item = lookUpFrom({fileSystem_->root_inum, "/"}, pathComponents(path),
                                  namesFolder ? FinalLink::Follow : finalLink);
     if (namesFolder && item && item->type != EntryType::Directory) {
         return std::nullopt;
@@ -337,7 +321,7 @@ ImageFileSystem::lookUpFrom(Folder start, std::deque<std::string> names, FinalLi
             if (target->front() == '/') {
                 folders.resize(1);
             }
-            std::deque<std::string> through = components(*target);
+            std::deque<std::string> through = pathComponents(*target);
             names.insert(names.begin(), through.begin(), through.end());
             continue;
         }
@@ -561,6 +545,11 @@ bool ImageFileSystem::isInvisible(const std::string& path) const
     if (!name.empty() && name.front() == '.') {
         return true;
     }
+    return hasHiddenFlag(path);
+}
+
+bool ImageFileSystem::hasHiddenFlag(const std::string& path) const
+{
     const std::lock_guard lock(mutex_);
     const auto item = lookUp(path, FinalLink::Follow);
     if (!item) {
@@ -573,21 +562,6 @@ bool ImageFileSystem::isInvisible(const std::string& path) const
     }
     const auto info = finderInfo(*file);
     return (info && formats::FinderInfo::isInvisible(*info)) || (bsdFlags(*file) & hiddenFlag);
-}
-
-platform::FileSystem::Removal ImageFileSystem::remove(const std::string&) const
-{
-    return Removal::Refused;
-}
-
-std::vector<std::string> ImageFileSystem::expandTilde(const std::string& path) const
-{
-    return platform::VolumeHomes::expandTilde(*this, path);
-}
-
-std::vector<std::string> ImageFileSystem::homeDirectories() const
-{
-    return platform::VolumeHomes::of(*this);
 }
 
 // One folder at a time from a list of those still to walk: nothing recurses,

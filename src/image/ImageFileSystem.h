@@ -50,19 +50,10 @@ public:
     std::vector<DirectoryEntry> listDirectory(const std::string& path) const override;
     bool isInvisible(const std::string& path) const override;
     bool existsWithoutFollowing(const std::string& path) const override;
-    // An image is only ever read: always Refused.
-    Removal remove(const std::string& path) const override;
-    std::vector<std::string> expandTilde(const std::string& path) const override;
-    std::vector<std::string> homeDirectories() const override;
-    bool isVolume() const override { return true; }
-    // Nothing of an image is removed: taken as the user's to change, so that
-    // nothing of it could go to root.
-    bool userCouldAlter(const std::string&) const override { return true; }
 
     std::vector<std::string> problems() const override;
 
 protected:
-    int openWalkRoot() const override { return -1; }
     std::optional<platform::BundleWalk::Outcome>
     walkOwnBundles(platform::BundleWalk::Progress& progress) const override;
 
@@ -96,6 +87,9 @@ private:
     // Names each entry of the folder's listing that was lost.
     void noteLost(const std::string& folder, const FolderListing& listed) const;
     std::optional<std::string> linkTarget(TSK_INUM_T link) const;
+    // What the Finder hides but by name: the FinderInfo invisible bit, or
+    // UF_HIDDEN, of what the path reaches.
+    bool hasHiddenFlag(const std::string& path) const;
     std::optional<std::string> contents(TSK_INUM_T file, std::size_t maxBytes,
                                         const std::string& path) const;
     std::optional<std::string> finderInfo(TSK_FS_FILE& file) const;

@@ -3,7 +3,6 @@
 
 #include "image/Tsk.h"
 #include "platform/PathString.h"
-#include "platform/VolumeHomes.h"
 
 #include <algorithm>
 #include <deque>
@@ -14,26 +13,10 @@ namespace image {
 namespace {
 
 using platform::PathString::appendingPathComponent;
+using platform::PathString::pathComponents;
 using EntryType = platform::FileSystem::EntryType;
 
-// As many links as the Mac follows in one lookup (MAXSYMLINKS), across both
-// volumes together.
-constexpr unsigned maximumLinkHops = 32;
 constexpr const char* firmlinksPath = "/usr/share/firmlinks";
-
-std::deque<std::string> components(std::string_view path)
-{
-    std::deque<std::string> names;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        if (end > start) {
-            names.emplace_back(path.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return names;
-}
 
 // The path is the folder, or one inside it; the rest after the folder.
 std::optional<std::string_view> within(std::string_view path, std::string_view folder)
@@ -204,7 +187,7 @@ std::optional<VolumeGroup::Place> VolumeGroup::resolve(const std::string& path,
     }
     std::vector<Place> folders{Place{
         system_.get(), {system_->fileSystem_->root_inum, EntryType::Directory, false}, "/", "/"}};
-    std::deque<std::string> names = components(path);
+    std::deque<std::string> names = pathComponents(path);
     unsigned hops = 0;
     while (!names.empty()) {
         const std::string name = std::move(names.front());
@@ -231,7 +214,7 @@ std::optional<VolumeGroup::Place> VolumeGroup::resolve(const std::string& path,
             if (target->front() == '/') {
                 folders.resize(1);
             }
-            std::deque<std::string> through = components(*target);
+            std::deque<std::string> through = pathComponents(*target);
             names.insert(names.begin(), through.begin(), through.end());
             continue;
         }
@@ -301,9 +284,9 @@ VolumeGroup::listDirectory(const std::string& path) const
     return place->volume->listDirectory(place->volumePath);
 }
 
-// A dot name hides an item by the name it is asked by; the rest is the
-// item's own, on its volume. (Where the path ends in a link, the volume also
-// takes the dot name of the link's target for hidden.)
+// A dot name hides an item by the name it is asked by, as on one volume;
+// the flags are those of what the path reaches, on its volume (a link's
+// target's name plays no part).
 bool VolumeGroup::isInvisible(const std::string& path) const
 {
     const std::string name = platform::PathString::lastPathComponent(path);
@@ -311,22 +294,7 @@ bool VolumeGroup::isInvisible(const std::string& path) const
         return true;
     }
     const auto place = resolve(path, FinalLink::Follow);
-    return place && place->volume->isInvisible(place->volumePath);
-}
-
-platform::FileSystem::Removal VolumeGroup::remove(const std::string&) const
-{
-    return Removal::Refused;
-}
-
-std::vector<std::string> VolumeGroup::expandTilde(const std::string& path) const
-{
-    return platform::VolumeHomes::expandTilde(*this, path);
-}
-
-std::vector<std::string> VolumeGroup::homeDirectories() const
-{
-    return platform::VolumeHomes::of(*this);
+    return place && place->volume->hasHiddenFlag(place->volumePath);
 }
 
 // Each volume walked once, by its own walk, and the data volume's bundles

@@ -43,12 +43,6 @@ public:
     std::vector<DirectoryEntry> listDirectory(const std::string& path) const override;
     bool isInvisible(const std::string& path) const override;
     bool existsWithoutFollowing(const std::string& path) const override;
-    // An image is only ever read: always Refused.
-    Removal remove(const std::string& path) const override;
-    std::vector<std::string> expandTilde(const std::string& path) const override;
-    std::vector<std::string> homeDirectories() const override;
-    bool isVolume() const override { return true; }
-    bool userCouldAlter(const std::string&) const override { return true; }
 
     // The join's own (a firmlinks file missing or set aside in part), then
     // each volume's, named by the volume.
@@ -60,7 +54,6 @@ public:
     std::string macPathOfData(const std::string& dataPath) const;
 
 protected:
-    int openWalkRoot() const override { return -1; }
     std::optional<platform::BundleWalk::Outcome>
     walkOwnBundles(platform::BundleWalk::Progress& progress) const override;
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/PathString.h"
 
+#include <algorithm>
+
 namespace platform::PathString {
 
 std::string_view withoutTrailingSlashes(std::string_view path)
@@ -72,6 +74,20 @@ bool hasPrefix(std::string_view text, std::string_view prefix)
 bool hasSuffix(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::deque<std::string> pathComponents(std::string_view path)
+{
+    std::deque<std::string> names;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start) {
+            names.emplace_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return names;
 }
 
 } // namespace platform::PathString

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ std::string lastPathComponent(std::string_view path);
 // stringByDeletingPathExtension of a last component: "Foo.app" gives "Foo";
 // a leading dot alone does not start an extension.
 std::string deletingPathExtension(std::string_view name);
+// The names of a path, in order, without the empty ones "//" and a leading
+// or trailing "/" make: "/a//b/" gives "a", "b".
+std::deque<std::string> pathComponents(std::string_view path);
 // Every trailing "/" removed, except from "/" itself.
 std::string_view withoutTrailingSlashes(std::string_view path);
 

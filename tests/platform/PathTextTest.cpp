@@ -28,6 +28,12 @@ TEST(PathString, JoinsAndSplitsAsThePlatformDoes)
     EXPECT_EQ(PathString::deletingPathExtension("Foo.app"), "Foo");
     EXPECT_EQ(PathString::deletingPathExtension("Foo.bar.app"), "Foo.bar");
     EXPECT_EQ(PathString::deletingPathExtension(".app"), ".app");
+
+    using Names = std::deque<std::string>;
+    EXPECT_EQ(PathString::pathComponents("/a//b/"), (Names{"a", "b"}));
+    EXPECT_EQ(PathString::pathComponents("../x"), (Names{"..", "x"}));
+    EXPECT_EQ(PathString::pathComponents("/"), Names{});
+    EXPECT_EQ(PathString::pathComponents(""), Names{});
 }
 
 TEST(TildeExpansion, UsesTheRunningUsersOrTheNamedUsersHome)

@@ -3,12 +3,12 @@
 // left without their password, read where the library can read them, and a
 // password taken from a file or standard input only, and never shown.
 //
-// No packaged tool writes an encrypted APFS volume, so the committed APFS
-// volume is marked as the Mac marks one: its superblock's "unencrypted" flag
-// cleared and, for a volume the Mac's software encrypts, the container's
-// software-encryption flag set and the volume's file-system tree made what
-// ciphertext is to a reader without the key (noise). Each changed block's
-// checksum is made again.
+// A volume the Mac's software encrypts is apfs-encrypted.raw: apfs.raw with
+// its keys, keybags and ciphertext as a Mac writes them
+// (scripts/test-images/apfs-encrypt.py), unlocked by the password below. A
+// volume the Mac's hardware encrypts reads plain in an image taken while the
+// Mac was unlocked: the committed APFS volume is marked as the Mac marks one,
+// its superblock's "unencrypted" flag cleared and its checksum made again.
 
 #include "TestImages.h"
 
@@ -19,7 +19,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <regex>
 
 namespace {
@@ -67,12 +66,10 @@ public:
         file_.read(bytes.data(), blockSize);
         return bytes;
     }
-    void write(std::uint64_t block, std::string bytes, bool checksummed = true)
+    void write(std::uint64_t block, std::string bytes)
     {
-        if (checksummed) {
-            const std::uint64_t checksum = fletcher64(bytes);
-            std::memcpy(bytes.data(), &checksum, sizeof checksum);
-        }
+        const std::uint64_t checksum = fletcher64(bytes);
+        std::memcpy(bytes.data(), &checksum, sizeof checksum);
         file_.seekp(static_cast<std::streamoff>(block * blockSize));
         file_.write(bytes.data(), blockSize);
         file_.flush();
@@ -103,56 +100,17 @@ std::uint64_t volumeSuperblock(const std::string& path)
     return std::stoull(block[1]);
 }
 
-enum class Encryption { Hardware, Software };
-
-// The image's one volume marked encrypted; with Software, as a volume whose
-// key is not at hand reads.
-void encrypt(const std::string& path, Encryption encryption)
+// The image's one volume marked encrypted by the Mac's hardware: the
+// container does not say its software encrypts.
+void markEncryptedByHardware(const std::string& path)
 {
     constexpr std::size_t volumeFlags = 0x108;
     constexpr std::uint64_t unencrypted = 0x1; // APFS_FS_UNENCRYPTED
-    constexpr std::size_t containerFlags = 0x4F0;
-    constexpr std::uint64_t softwareCrypto = 0x4; // NX_CRYPTO_SW
     const std::uint64_t superblockAt = volumeSuperblock(path);
     ApfsBlocks blocks(path);
     std::string superblock = blocks.read(superblockAt);
     orFlag(superblock, volumeFlags, unencrypted, false);
     blocks.write(superblockAt, superblock);
-    if (encryption == Encryption::Software) {
-        // Block 0 and every copy in the checkpoint area, whichever is newest.
-        constexpr std::uint64_t checkpointBlocks = 1 + 64;
-        for (std::uint64_t at = 0; at <= checkpointBlocks; ++at) {
-            std::string block = blocks.read(at);
-            if (block.compare(32, 4, "NXSB") == 0) {
-                orFlag(block, containerFlags, softwareCrypto, true);
-                blocks.write(at, block);
-            }
-        }
-        // The volume's object map (a single leaf of fixed-size entries, as
-        // mkapfs and the driver leave a small one) names where the root of
-        // its file-system tree is.
-        const std::string map = blocks.read(field<std::uint64_t>(superblock, 0x80));
-        const std::string leaf = blocks.read(field<std::uint64_t>(map, 0x30));
-        const std::uint64_t treeOid = field<std::uint64_t>(superblock, 0x88);
-        const auto tableAt = 0x38 + field<std::uint16_t>(leaf, 0x28);
-        const auto keysAt = tableAt + field<std::uint16_t>(leaf, 0x2A);
-        const std::size_t valuesEnd = blockSize - 40; // before the root's B-tree info
-        std::uint64_t treeAt = 0;
-        for (std::uint32_t i = 0; i < field<std::uint32_t>(leaf, 0x24); ++i) {
-            const auto key = field<std::uint16_t>(leaf, tableAt + 4 * i);
-            const auto value = field<std::uint16_t>(leaf, tableAt + 4 * i + 2);
-            if (field<std::uint64_t>(leaf, keysAt + key) == treeOid) {
-                treeAt = field<std::uint64_t>(leaf, valuesEnd - value + 8);
-            }
-        }
-        ASSERT_NE(treeAt, 0u);
-        std::mt19937_64 random(7);
-        std::string noise(blockSize, '\0');
-        for (char& byte : noise) {
-            byte = static_cast<char>(random());
-        }
-        blocks.write(treeAt, noise, false);
-    }
     ASSERT_TRUE(blocks.good());
 }
 
@@ -164,11 +122,36 @@ TEST(CliImageEncrypted, AHardwareEncryptedVolumeImagedUnlockedIsScanned)
 {
     const TestImages images({"apfs.raw"});
     const std::string path = images.path("apfs.raw");
-    encrypt(path, Encryption::Hardware);
+    markEncryptedByHardware(path);
     const ProgramRun run = cli({"scan", "--image", path});
     EXPECT_EQ(run.exitStatus, 1) << run.standardError;
     EXPECT_EQ(run.standardError, "");
     EXPECT_NE(run.standardOutput.find("malicious\t/usr/bin/globalupdate\n"), std::string::npos);
+}
+
+const std::string wrongPassword = "Tr0ub4dor&3";
+
+// A shell line that gives the password on the program's standard input.
+std::string pipedIn(const std::string& given)
+{
+    return "printf '%s\\n' '" + given + "' | \"$0\" \"$@\"";
+}
+
+// The scan of the image with the options, through the shell when the
+// password comes on standard input.
+ProgramRun scanWith(const std::string& path, std::vector<std::string> options,
+                    const std::string& throughStandardInput, bool json)
+{
+    std::vector<std::string> arguments{"scan", "--image", path};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    if (json) {
+        arguments.push_back("--json");
+    }
+    if (throughStandardInput.empty()) {
+        return cli(arguments);
+    }
+    arguments.insert(arguments.begin(), {"-c", pipedIn(throughStandardInput), WIRELURKER_CLI_PATH});
+    return runProgram("/bin/sh", arguments);
 }
 
 // A volume the Mac's software encrypts is named and left without its
@@ -176,41 +159,30 @@ TEST(CliImageEncrypted, AHardwareEncryptedVolumeImagedUnlockedIsScanned)
 // read from a file or standard input and appears in no output.
 TEST(CliImageEncrypted, ASoftwareEncryptedVolumeNeedsItsPassword)
 {
-    const TestImages images({"apfs.raw"});
-    const std::string path = images.path("apfs.raw");
-    encrypt(path, Encryption::Software);
+    const TestImages images({"apfs-encrypted.raw"});
+    const std::string path = images.path("apfs-encrypted.raw");
     const TempTree scratch;
-    scratch.writeFile("/password", password + "\n");
+    scratch.writeFile("/wrong", wrongPassword + "\n");
     const std::string volume = path + ": APFS volume \"Macintosh HD\"";
     const std::string locked =
         "encrypted (FileVault): not scanned; give its password with --password-file";
     const std::string wrong =
         "encrypted (FileVault): the password given does not unlock it (or the volume is damaged)";
-    const std::string pipedIn = "printf '%s\\n' '" + password + "' | \"$0\" \"$@\"";
 
     const struct {
         std::vector<std::string> options;
-        bool throughStandardInput;
+        std::string throughStandardInput;
         std::string why;
     } cases[] = {
-        {{}, false, locked},
-        {{"--password-file", scratch.path("/password")}, false, wrong},
-        {{"--password-file=" + scratch.path("/password")}, false, wrong},
-        {{"--password-file", "-"}, true, wrong},
+        {{}, "", locked},
+        {{"--password-file", scratch.path("/wrong")}, "", wrong},
+        {{"--password-file=" + scratch.path("/wrong")}, "", wrong},
+        {{"--password-file", "-"}, wrongPassword, wrong},
     };
     for (const auto& [options, throughStandardInput, why] : cases) {
         for (const bool json : {false, true}) {
-            std::vector<std::string> arguments{"scan", "--image", path};
-            arguments.insert(arguments.end(), options.begin(), options.end());
-            if (json) {
-                arguments.push_back("--json");
-            }
-            if (throughStandardInput) {
-                arguments.insert(arguments.begin(), {"-c", pipedIn, WIRELURKER_CLI_PATH});
-            }
-            const ProgramRun run = throughStandardInput ? runProgram("/bin/sh", arguments)
-                                                        : cli(arguments);
-            const std::string shown = testing::PrintToString(arguments);
+            const ProgramRun run = scanWith(path, options, throughStandardInput, json);
+            const std::string shown = testing::PrintToString(options) + (json ? " --json" : "");
             EXPECT_EQ(run.exitStatus, 2) << shown;
             EXPECT_EQ(run.standardError, "wirelurker-cli: --image " + volume + ": " + why + "\n")
                 << shown;
@@ -219,7 +191,64 @@ TEST(CliImageEncrypted, ASoftwareEncryptedVolumeNeedsItsPassword)
                                  ": APFS volume \\\"Macintosh HD\\\"\",\"error\":\"" + why + "\"}\n"
                            : "")
                 << shown;
-            EXPECT_EQ(run.standardError.find(password), std::string::npos);
+            EXPECT_EQ(run.standardError.find(wrongPassword), std::string::npos);
+        }
+    }
+}
+
+// Whether the library decrypts at all: Debian's libtsk 4.11 is built without
+// OpenSSL, and then unlocks nothing and says so, when verbose.
+bool libraryDecrypts(const std::string& path)
+{
+    const ProgramRun fls =
+        runProgram("/usr/bin/fls", {"-v", "-f", "apfs", "-B", std::to_string(volumeSuperblock(path)),
+                                    "-k", password, path});
+    return fls.standardError.find("crypto library not loaded") == std::string::npos;
+}
+
+// The text with every occurrence of one string put as another.
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// With its password, from a file or standard input, the encrypted volume is
+// scanned as the plain one it was made from, finding for finding.
+TEST(CliImageEncrypted, ItsPasswordUnlocksASoftwareEncryptedVolume)
+{
+    const TestImages images({"apfs-encrypted.raw", "apfs.raw"});
+    const std::string path = images.path("apfs-encrypted.raw");
+    const std::string plain = images.path("apfs.raw");
+    if (!libraryDecrypts(path)) {
+        GTEST_SKIP() << "this libtsk decrypts nothing (built without OpenSSL)";
+    }
+    const TempTree scratch;
+    scratch.writeFile("/password", password + "\n");
+
+    const struct {
+        std::vector<std::string> options;
+        std::string throughStandardInput;
+    } cases[] = {
+        {{"--password-file", scratch.path("/password")}, ""},
+        {{"--password-file", "-"}, password},
+    };
+    for (const bool json : {false, true}) {
+        const ProgramRun unencrypted = scanWith(plain, {}, "", json);
+        ASSERT_EQ(unencrypted.exitStatus, 1) << unencrypted.standardError;
+        ASSERT_NE(unencrypted.standardOutput.find("/Applications/Flag Hidden.app"),
+                  std::string::npos);
+        for (const auto& [options, throughStandardInput] : cases) {
+            const ProgramRun run = scanWith(path, options, throughStandardInput, json);
+            const std::string shown = testing::PrintToString(options) + (json ? " --json" : "");
+            EXPECT_EQ(run.exitStatus, 1) << shown << ": " << run.standardError;
+            EXPECT_EQ(run.standardError, "") << shown;
+            EXPECT_EQ(run.standardOutput, replaced(unencrypted.standardOutput, plain, path))
+                << shown;
+            EXPECT_EQ(run.standardOutput.find(password), std::string::npos) << shown;
         }
     }
 }

@@ -109,14 +109,15 @@ def gf_double(tweak):
     return value.to_bytes(16, "little")
 
 
-def xts_encrypt_units_same_keys(key16, data, first_unit):
-    """XTS with both keys the same 16 bytes, as APFS keys its keybags (with a
-    UUID). The library refuses such a key, rightly for new designs; the
-    format is what it is, so the mode is spelt out over AES-ECB here."""
-    aes = Cipher(algorithms.AES(key16), modes.ECB()).encryptor()
+def xts_spelt_out(key1, key2, data, first_unit):
+    """AES-XTS-128 spelt out over AES-ECB: APFS keys its keybags with one
+    UUID as both keys, which the library's XTS refuses (rightly, for new
+    designs; the format is what it is)."""
+    aes = Cipher(algorithms.AES(key1), modes.ECB()).encryptor()
+    tweaker = Cipher(algorithms.AES(key2), modes.ECB()).encryptor()
     out = bytearray()
     for i in range(0, len(data), UNIT):
-        tweak = aes.update((first_unit + i // UNIT).to_bytes(16, "little"))
+        tweak = tweaker.update((first_unit + i // UNIT).to_bytes(16, "little"))
         masks = bytearray()
         for _ in range(UNIT // 16):
             masks += tweak
@@ -128,24 +129,9 @@ def xts_encrypt_units_same_keys(key16, data, first_unit):
 
 def check_own_xts():
     """The spelt-out mode must agree with the library's where both apply."""
-    key = os.urandom(16)
-    sample = os.urandom(2 * UNIT)
-    aes = Cipher(algorithms.AES(key), modes.ECB()).encryptor()
-    # With key2 != key1 the library's answer is known; rebuild ours with two keys.
-    key2 = os.urandom(16)
-    expected = xts_encrypt_units(key + key2, sample, 7)
-    out = bytearray()
-    tweaker = Cipher(algorithms.AES(key2), modes.ECB()).encryptor()
-    for i in range(0, len(sample), UNIT):
-        tweak = tweaker.update((7 + i // UNIT).to_bytes(16, "little"))
-        masks = bytearray()
-        for _ in range(UNIT // 16):
-            masks += tweak
-            tweak = gf_double(tweak)
-        unit = bytes(a ^ b for a, b in zip(sample[i:i + UNIT], masks))
-        out += bytes(a ^ b for a, b in zip(aes.update(unit), masks))
-    if bytes(out) != expected:
-        sys.exit("own XTS disagrees with the library's")
+    key1, key2, sample = os.urandom(16), os.urandom(16), os.urandom(2 * UNIT)
+    if xts_spelt_out(key1, key2, sample, 7) != xts_encrypt_units(key1 + key2, sample, 7):
+        sys.exit("the spelt-out XTS disagrees with the library's")
 
 
 # --- wrapped-key blobs (DER) ---------------------------------------------
@@ -294,7 +280,7 @@ def tree_nodes_and_extents(image, volume_omap, root_oid):
         address = image.omap_lookup(volume_omap, oid)
         node = image.block(address)
         nodes.append((oid, address))
-        flags, entries = image.node_entries(node)
+        _, entries = image.node_entries(node)
         level, = struct.unpack_from("<H", node, 34)
         for key, value, value_at in entries:
             if level:
@@ -384,8 +370,7 @@ def main():
         for _, address in nodes:
             image.write_raw(address, xts_encrypt_units(vek, image.block(address),
                                                        address * UNITS_PER_BLOCK))
-        volume_omap_address = volume_omap  # the volume's object map is physical
-        flag_encrypted_in_omap(image, volume_omap_address, nodes)
+        flag_encrypted_in_omap(image, volume_omap, nodes)  # the volume's object map is physical
 
         container_bag_at, volume_bag_at = image.allocate(2)
         volume_bag = keybag(volume_bag_at, xid, OBJECT_TYPE_VOLUME_KEYBAG, [
@@ -397,10 +382,10 @@ def main():
             (volume_uuid, KB_TAG_VOLUME_KEY, vek_blob(vek_uuid, aes_key_wrap(kek, vek))),
             (volume_uuid, KB_TAG_VOLUME_UNLOCK_RECORDS, struct.pack("<QQ", volume_bag_at, 1)),
         ])
-        image.write_raw(volume_bag_at, xts_encrypt_units_same_keys(
-            volume_uuid, volume_bag, volume_bag_at * UNITS_PER_BLOCK))
-        image.write_raw(container_bag_at, xts_encrypt_units_same_keys(
-            container_uuid, container_bag, container_bag_at * UNITS_PER_BLOCK))
+        image.write_raw(volume_bag_at, xts_spelt_out(
+            volume_uuid, volume_uuid, volume_bag, volume_bag_at * UNITS_PER_BLOCK))
+        image.write_raw(container_bag_at, xts_spelt_out(
+            container_uuid, container_uuid, container_bag, container_bag_at * UNITS_PER_BLOCK))
 
         flags, = struct.unpack_from("<Q", volume, APFS_FS_FLAGS)
         struct.pack_into("<Q", volume, APFS_FS_FLAGS, (flags & ~APFS_FS_UNENCRYPTED) | APFS_FS_ONEKEY)

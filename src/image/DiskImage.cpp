@@ -104,6 +104,19 @@ std::optional<std::string> apfsSuperblock(TSK_IMG_INFO* image, TSK_OFF_T contain
     return bytes;
 }
 
+// Whether the container says the Mac's software encrypts its volumes
+// (NX_CRYPTO_SW); otherwise its hardware does, where a volume is encrypted.
+// The flag is set when the container is made, so its first superblock says it.
+bool encryptsInSoftware(TSK_IMG_INFO* image, TSK_OFF_T container)
+{
+    apfs_nx_superblock superblock{};
+    const ssize_t got =
+        tsk().img_read(image, container, reinterpret_cast<char*>(&superblock), sizeof superblock);
+    tsk().error_reset();
+    return got == static_cast<ssize_t>(sizeof superblock) &&
+           (superblock.flags & APFS_NXSB_FLAGS_CRYPTO_SW);
+}
+
 // The UUID in the volume's superblock, upper-case with dashes.
 std::string apfsVolumeUuid(const std::string& bytes)
 {
@@ -324,7 +337,7 @@ bool DiskImage::findApfsVolumes(TSK_OFF_T offset, const std::string& partition)
         facts.push_back(std::move(group));
         opened.poolVolume.reset(pool->get_img_info(pool.get(), volume->block));
         if (volume->flags & TSK_POOL_VOLUME_FLAG_ENCRYPTED) {
-            unlock(found, opened, offset);
+            unlock(found, opened, offset, encryptsInSoftware(image_.get(), offset));
         } else {
             if (opened.poolVolume) {
                 opened.fileSystem.reset(
@@ -423,11 +436,11 @@ bool DiskImage::Volume::answersTo(const std::string& choice) const
 // An encrypted volume, read as the library reads one: where the Mac's
 // hardware encrypts it (the container does not say its software does), the
 // image holds what the disk gave when it was taken, plain when the Mac was
-// unlocked, and needs no password; otherwise the password unwraps the key.
+// unlocked, and no password helps; otherwise the password unwraps the key.
 // The library opens a volume with any password and then reads its structures
 // with what key it has: one whose root folder cannot be listed was not
 // unlocked.
-void DiskImage::unlock(Volume& found, Opened& opened, TSK_OFF_T offset) const
+void DiskImage::unlock(Volume& found, Opened& opened, TSK_OFF_T offset, bool inSoftware) const
 {
     const auto openWith = [&](const char* password) {
         if (!opened.poolVolume) {
@@ -452,6 +465,14 @@ void DiskImage::unlock(Volume& found, Opened& opened, TSK_OFF_T offset) const
         return;
     }
     tsk().error_reset();
+    // The library decrypts only what the Mac's software encrypted: an image
+    // of a disk its hardware encrypts is read plain or not at all.
+    if (!inSoftware) {
+        found.unreadable = std::string(encrypted) +
+                           " by the Mac's hardware, and imaged while locked: not scanned; image "
+                           "the disk while the Mac is unlocked (in target disk or share disk mode)";
+        return;
+    }
     if (!password_ || password_->empty()) {
         found.unreadable = std::string(encrypted) + ": not scanned";
         found.locked = true;

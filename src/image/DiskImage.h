@@ -84,7 +84,7 @@ private:
     void joinGroups(std::size_t firstOfPool, const std::vector<GroupFacts>& facts,
                     const std::string& partition);
     std::unique_ptr<ImageFileSystem> memberFileSystem(Opened& opened);
-    void unlock(Volume& found, Opened& opened, TSK_OFF_T offset) const;
+    void unlock(Volume& found, Opened& opened, TSK_OFF_T offset, bool inSoftware) const;
 
     ImageHandle image_;
     PartitionsHandle partitions_;

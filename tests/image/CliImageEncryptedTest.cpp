@@ -114,6 +114,26 @@ void markEncryptedByHardware(const std::string& path)
     ASSERT_TRUE(blocks.good());
 }
 
+// The encrypted image's container no longer saying its software encrypts
+// (NX_CRYPTO_SW cleared in block 0 and every copy in the checkpoint area): a
+// volume as the Mac's hardware leaves it when imaged while locked, its tree
+// ciphertext no password here opens.
+void markEncryptedByHardwareWhileLocked(const std::string& path)
+{
+    constexpr std::size_t containerFlags = 0x4F0;
+    constexpr std::uint64_t softwareCrypto = 0x4; // NX_CRYPTO_SW
+    constexpr std::uint64_t checkpointBlocks = 1 + 64;
+    ApfsBlocks blocks(path);
+    for (std::uint64_t at = 0; at <= checkpointBlocks; ++at) {
+        std::string block = blocks.read(at);
+        if (block.compare(32, 4, "NXSB") == 0) {
+            orFlag(block, containerFlags, softwareCrypto, false);
+            blocks.write(at, block);
+        }
+    }
+    ASSERT_TRUE(blocks.good());
+}
+
 const std::string password = "correct horse battery staple";
 
 // Where the Mac's hardware encrypts a volume, an image taken while the Mac
@@ -127,6 +147,33 @@ TEST(CliImageEncrypted, AHardwareEncryptedVolumeImagedUnlockedIsScanned)
     EXPECT_EQ(run.exitStatus, 1) << run.standardError;
     EXPECT_EQ(run.standardError, "");
     EXPECT_NE(run.standardOutput.find("malicious\t/usr/bin/globalupdate\n"), std::string::npos);
+}
+
+// Locked by the Mac's hardware, a volume is named as such and left: no
+// password helps, the software's included.
+TEST(CliImageEncrypted, AHardwareEncryptedVolumeImagedLockedIsNamedAndLeft)
+{
+    const TestImages images({"apfs-encrypted.raw"});
+    const std::string path = images.path("apfs-encrypted.raw");
+    markEncryptedByHardwareWhileLocked(path);
+    const TempTree scratch;
+    scratch.writeFile("/password", password + "\n");
+    for (const auto& options :
+         {std::vector<std::string>{},
+          std::vector<std::string>{"--password-file", scratch.path("/password")}}) {
+        std::vector<std::string> arguments{"scan", "--image", path};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const ProgramRun run = cli(arguments);
+        EXPECT_EQ(run.exitStatus, 2) << testing::PrintToString(options);
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_EQ(
+            run.standardError,
+            "wirelurker-cli: --image " + path +
+                ": APFS volume \"Macintosh HD\": encrypted (FileVault) by the Mac's hardware, "
+                "and imaged while locked: not scanned; image the disk while the Mac is "
+                "unlocked (in target disk or share disk mode)\n")
+            << testing::PrintToString(options);
+    }
 }
 
 const std::string wrongPassword = "Tr0ub4dor&3";
@@ -201,8 +248,8 @@ TEST(CliImageEncrypted, ASoftwareEncryptedVolumeNeedsItsPassword)
 bool libraryDecrypts(const std::string& path)
 {
     const ProgramRun fls =
-        runProgram("/usr/bin/fls", {"-v", "-f", "apfs", "-B", std::to_string(volumeSuperblock(path)),
-                                    "-k", password, path});
+        runProgram("/usr/bin/fls", {"-v", "-f", "apfs", "-B",
+                                    std::to_string(volumeSuperblock(path)), "-k", password, path});
     return fls.standardError.find("crypto library not loaded") == std::string::npos;
 }
 

@@ -8,7 +8,9 @@
 // (scripts/test-images/apfs-encrypt.py), unlocked by the password below. A
 // volume the Mac's hardware encrypts reads plain in an image taken while the
 // Mac was unlocked: the committed APFS volume is marked as the Mac marks one,
-// its superblock's "unencrypted" flag cleared and its checksum made again.
+// its superblock's "unencrypted" flag cleared and its checksum made again;
+// imaged while locked, it is ciphertext in a container that does not say its
+// software encrypts: apfs-encrypted.raw with that flag cleared.
 
 #include "TestImages.h"
 

@@ -199,8 +199,9 @@ known by, and the applications it has infected.
                with --image: unlock the image's encrypted (FileVault) APFS
                volumes with the password on FILE's first line; with FILE "-",
                the line is read from standard input (typed without echo on a
-               terminal). A password is never taken on the command line, which
-               every user of the machine can read
+               terminal), where The Sleuth Kit's library decrypts (one built
+               with OpenSSL). A password is never taken on the command line,
+               which every user of the machine can read
   --all-apps   with --root or --image: test every application bundle on the
                volume, not only those of /Applications, /System/Applications
                and each ~/Applications: every folder named *.app that holds a

@@ -473,6 +473,12 @@ void DiskImage::unlock(Volume& found, Opened& opened, TSK_OFF_T offset, bool inS
                            "the disk while the Mac is unlocked (in target disk or share disk mode)";
         return;
     }
+    if (!tsk().decrypts) {
+        found.unreadable = std::string(encrypted) +
+                           ": not scanned: The Sleuth Kit's library here was built without "
+                           "decryption (OpenSSL), so no password would unlock it";
+        return;
+    }
     if (!password_ || password_->empty()) {
         found.unreadable = std::string(encrypted) + ": not scanned";
         found.locked = true;

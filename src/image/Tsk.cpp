@@ -12,6 +12,10 @@ namespace {
 // The runtime library of Debian's libtsk19 (libtsk-dev's libtsk.so points to it).
 constexpr const char* libraryName = "libtsk.so.19";
 
+// aes_xts_decryptor::decrypt_buffer(void*, size_t, uint64_t), as the
+// library's C++ names it.
+constexpr const char* decryptorSymbol = "_ZN17aes_xts_decryptor14decrypt_bufferEPvmm";
+
 const Tsk* loaded = nullptr;
 
 template <class Function>
@@ -59,6 +63,9 @@ const Tsk* loadLibrary(std::string& whyNot)
                      resolve(library, "tsk_apfs_list_snapshots", functions.apfs_list_snapshots) &&
                      resolve(library, "tsk_apfs_free_snapshot_list",
                              functions.apfs_free_snapshot_list);
+    // The library decrypts APFS only when built with OpenSSL (Debian's 4.11
+    // is not); its AES-XTS decryptor is there exactly then.
+    functions.decrypts = dlsym(library, decryptorSymbol) != nullptr;
     if (!all) {
         whyNot = std::string("The Sleuth Kit's library lacks a function this reader calls: ") +
                  libraryName;

@@ -45,6 +45,10 @@ struct Tsk {
     decltype(&::hfs_cat_file_lookup) hfs_catalog_lookup;
     decltype(&tsk_apfs_list_snapshots) apfs_list_snapshots;
     decltype(&tsk_apfs_free_snapshot_list) apfs_free_snapshot_list;
+    // Whether this build of the library decrypts what the Mac's software
+    // encrypted: built without OpenSSL, it unlocks no volume whatever the
+    // password.
+    bool decrypts = false;
 
     // The library, loaded once; null with the reason when it cannot be.
     static const Tsk* load(std::string& whyNot);

@@ -203,9 +203,20 @@ ProgramRun scanWith(const std::string& path, std::vector<std::string> options,
     return runProgram("/bin/sh", arguments);
 }
 
+// Whether the library decrypts at all: Debian's libtsk 4.11 is built without
+// OpenSSL, and then unlocks nothing and says so, when verbose.
+bool libraryDecrypts(const std::string& path)
+{
+    const ProgramRun fls =
+        runProgram("/usr/bin/fls", {"-v", "-f", "apfs", "-B",
+                                    std::to_string(volumeSuperblock(path)), "-k", password, path});
+    return fls.standardError.find("crypto library not loaded") == std::string::npos;
+}
+
 // A volume the Mac's software encrypts is named and left without its
-// password, and with a password that does not unlock it; the password is
-// read from a file or standard input and appears in no output.
+// password, and with a password that does not unlock it, or by a library
+// that decrypts nothing; the password is read from a file or standard input
+// and appears in no output.
 TEST(CliImageEncrypted, ASoftwareEncryptedVolumeNeedsItsPassword)
 {
     const TestImages images({"apfs-encrypted.raw"});
@@ -213,10 +224,19 @@ TEST(CliImageEncrypted, ASoftwareEncryptedVolumeNeedsItsPassword)
     const TempTree scratch;
     scratch.writeFile("/wrong", wrongPassword + "\n");
     const std::string volume = path + ": APFS volume \"Macintosh HD\"";
+    // A library that decrypts nothing is said to, with a password or without.
+    const bool decrypts = libraryDecrypts(path);
+    const std::string cannot = "encrypted (FileVault): not scanned: The Sleuth Kit's library "
+                               "here was built without decryption (OpenSSL), so no password "
+                               "would unlock it";
     const std::string locked =
-        "encrypted (FileVault): not scanned; give its password with --password-file";
+        decrypts ? "encrypted (FileVault): not scanned; give its password with --password-file"
+                 : cannot;
     const std::string wrong =
-        "encrypted (FileVault): the password given does not unlock it (or the volume is damaged)";
+        decrypts
+            ? "encrypted (FileVault): the password given does not unlock it (or the volume is "
+              "damaged)"
+            : cannot;
 
     const struct {
         std::vector<std::string> options;
@@ -243,16 +263,6 @@ TEST(CliImageEncrypted, ASoftwareEncryptedVolumeNeedsItsPassword)
             EXPECT_EQ(run.standardError.find(wrongPassword), std::string::npos);
         }
     }
-}
-
-// Whether the library decrypts at all: Debian's libtsk 4.11 is built without
-// OpenSSL, and then unlocks nothing and says so, when verbose.
-bool libraryDecrypts(const std::string& path)
-{
-    const ProgramRun fls =
-        runProgram("/usr/bin/fls", {"-v", "-f", "apfs", "-B",
-                                    std::to_string(volumeSuperblock(path)), "-k", password, path});
-    return fls.standardError.find("crypto library not loaded") == std::string::npos;
 }
 
 // The text with every occurrence of one string put as another.

@@ -18,7 +18,6 @@ namespace image {
 namespace {
 
 using platform::PathString::appendingPathComponent;
-using platform::PathString::pathComponents;
 
 // The longest link target the Mac writes (PATH_MAX).
 constexpr std::size_t maximumLinkTarget = 1024;
@@ -265,75 +264,53 @@ std::optional<std::string> ImageFileSystem::linkTarget(TSK_INUM_T link) const
     return target;
 }
 
+// A place a lookup stands on: the item, and its path as found.
+struct ImageFileSystem::Place {
+    Item item;
+    std::string path;
+};
+
+// The lookup's steps on this volume: each folder's entries from the
+// listings kept; a folder the library cannot list named once among the
+// problems, as is each hard link whose file is lost.
+struct ImageFileSystem::Steps {
+    const ImageFileSystem& volume;
+
+    std::optional<Place> entry(const Place& folder, const std::string& name) const
+    {
+        const auto listed = volume.listing(folder.item.address);
+        if (!listed) {
+            volume.noteProblem(folder.path + ": could not be listed: " + tskError());
+            return std::nullopt;
+        }
+        volume.noteLost(folder.path, *listed);
+        const Entry* match = listed->find(name);
+        if (!match) {
+            return std::nullopt;
+        }
+        return Place{match->item, appendingPathComponent(folder.path, match->name)};
+    }
+    bool isLink(const Place& place) const { return place.item.type == EntryType::Link; }
+    bool isFolder(const Place& place) const { return place.item.type == EntryType::Directory; }
+    std::optional<std::string> linkTarget(const Place& link) const
+    {
+        return volume.linkTarget(link.item.address);
+    }
+};
+
 // A path that ends in "/" names a folder, as it does to the Mac's stat: a
 // file there is not found, and a link there is followed.
 std::optional<ImageFileSystem::Item> ImageFileSystem::lookUp(const std::string& path,
                                                              FinalLink finalLink) const
 {
     const bool namesFolder = path.size() > 1 && path.back() == '/';
-    const auto item = lookUpFrom({fileSystem_->root_inum, "/"}, pathComponents(path),
-                                 namesFolder ? FinalLink::Follow : finalLink);
-    if (namesFolder && item && item->type != EntryType::Directory) {
+    const auto place =
+        lookUpPath(Place{{fileSystem_->root_inum, EntryType::Directory, false}, "/"}, path,
+                   namesFolder ? FinalLink::Follow : finalLink, Steps{*this});
+    if (!place || (namesFolder && place->item.type != EntryType::Directory)) {
         return std::nullopt;
     }
-    return item;
-}
-
-// One name at a time from the folders on the way (the last one is where the
-// lookup is). A ".." leaves the last folder, never the first: at the root it
-// stays there, as the Mac's does, and an absolute link starts again from the
-// root. A link's target takes the link's place among the names still to look
-// up. A folder the library cannot
-// list is named once among the problems.
-std::optional<ImageFileSystem::Item>
-ImageFileSystem::lookUpFrom(Folder start, std::deque<std::string> names, FinalLink finalLink) const
-{
-    std::vector<Folder> folders{std::move(start)};
-    unsigned hops = 0;
-    while (!names.empty()) {
-        const std::string name = std::move(names.front());
-        names.pop_front();
-        if (name == ".") {
-            continue;
-        }
-        if (name == "..") {
-            if (folders.size() > 1) {
-                folders.pop_back();
-            }
-            continue;
-        }
-        const auto listed = listing(folders.back().address);
-        if (!listed) {
-            noteProblem(folders.back().path + ": could not be listed: " + tskError());
-            return std::nullopt;
-        }
-        noteLost(folders.back().path, *listed);
-        const Entry* match = listed->find(name);
-        if (!match) {
-            return std::nullopt;
-        }
-        const Item item = match->item;
-        if (item.type == EntryType::Link && (!names.empty() || finalLink == FinalLink::Follow)) {
-            const auto target = ++hops <= maximumLinkHops ? linkTarget(item.address) : std::nullopt;
-            if (!target) {
-                return std::nullopt;
-            }
-            if (target->front() == '/') {
-                folders.resize(1);
-            }
-            std::deque<std::string> through = pathComponents(*target);
-            names.insert(names.begin(), through.begin(), through.end());
-            continue;
-        }
-        if (names.empty()) {
-            return item;
-        }
-        if (item.type != EntryType::Directory) {
-            return std::nullopt;
-        }
-        folders.push_back({item.address, appendingPathComponent(folders.back().path, match->name)});
-    }
-    return Item{folders.back().address, EntryType::Directory, false};
+    return place->item;
 }
 
 bool ImageFileSystem::exists(const std::string& path) const

@@ -5,6 +5,7 @@
 #include "image/ImageVolume.h"
 #include "image/ListingCache.h"
 #include "image/NameRule.h"
+#include "image/PathLookup.h"
 #include "image/TskHandles.h"
 #include "platform/FileSystem.h"
 
@@ -64,16 +65,10 @@ private:
 
     using Item = FolderListing::Item;
     using Entry = FolderListing::Entry;
-    enum class FinalLink { Follow, Keep };
+    struct Place;
+    struct Steps;
 
     std::optional<Item> lookUp(const std::string& path, FinalLink finalLink) const;
-    // A folder on the way of a lookup: where it is, and its path as found.
-    struct Folder {
-        TSK_INUM_T address;
-        std::string path;
-    };
-    std::optional<Item> lookUpFrom(Folder start, std::deque<std::string> names,
-                                   FinalLink finalLink) const;
     // The folder's entries, from the few kept or read again; none when the
     // library cannot read the folder.
     std::shared_ptr<const FolderListing> listing(TSK_INUM_T folder) const;

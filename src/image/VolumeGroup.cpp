@@ -13,7 +13,6 @@ namespace image {
 namespace {
 
 using platform::PathString::appendingPathComponent;
-using platform::PathString::pathComponents;
 using EntryType = platform::FileSystem::EntryType;
 
 constexpr const char* firmlinksPath = "/usr/share/firmlinks";
@@ -118,7 +117,7 @@ std::optional<VolumeGroup::Place> VolumeGroup::dataFolder(const std::string& dat
                                                           std::string macPath) const
 {
     const std::lock_guard lock(data_->mutex_);
-    const auto item = data_->lookUp(dataPath, ImageFileSystem::FinalLink::Follow);
+    const auto item = data_->lookUp(dataPath, FinalLink::Follow);
     if (!item || item->type != EntryType::Directory) {
         return std::nullopt;
     }
@@ -173,11 +172,10 @@ std::optional<std::string> VolumeGroup::linkTarget(const Place& link) const
     return link.volume->linkTarget(link.item.address);
 }
 
-// One name at a time, as ImageFileSystem looks a path up, but each folder on
-// the way in its own volume: a link's target takes the link's place among
-// the names still to look up and is looked up in the joined tree, an
-// absolute one from the system volume's root. A ".." leaves the folder the
-// lookup came through, never the root. A path that ends in "/" names a folder.
+// As one volume looks a path up (lookUpPath), but each folder on the way in
+// its own volume, and a link's target looked up in the joined tree, an
+// absolute one from the system volume's root. A path that ends in "/" names
+// a folder.
 std::optional<VolumeGroup::Place> VolumeGroup::resolve(const std::string& path,
                                                        FinalLink finalLink) const
 {
@@ -185,51 +183,16 @@ std::optional<VolumeGroup::Place> VolumeGroup::resolve(const std::string& path,
     if (namesFolder) {
         finalLink = FinalLink::Follow;
     }
-    std::vector<Place> folders{Place{
-        system_.get(), {system_->fileSystem_->root_inum, EntryType::Directory, false}, "/", "/"}};
-    std::deque<std::string> names = pathComponents(path);
-    unsigned hops = 0;
-    while (!names.empty()) {
-        const std::string name = std::move(names.front());
-        names.pop_front();
-        if (name == ".") {
-            continue;
-        }
-        if (name == "..") {
-            if (folders.size() > 1) {
-                folders.pop_back();
-            }
-            continue;
-        }
-        std::optional<Place> entry = entryIn(folders.back(), name);
-        if (!entry) {
-            return std::nullopt;
-        }
-        if (entry->item.type == EntryType::Link &&
-            (!names.empty() || finalLink == FinalLink::Follow)) {
-            const auto target = ++hops <= maximumLinkHops ? linkTarget(*entry) : std::nullopt;
-            if (!target || target->empty()) {
-                return std::nullopt;
-            }
-            if (target->front() == '/') {
-                folders.resize(1);
-            }
-            std::deque<std::string> through = pathComponents(*target);
-            names.insert(names.begin(), through.begin(), through.end());
-            continue;
-        }
-        if (names.empty()) {
-            if (namesFolder && entry->item.type != EntryType::Directory) {
-                return std::nullopt;
-            }
-            return entry;
-        }
-        if (entry->item.type != EntryType::Directory) {
-            return std::nullopt;
-        }
-        folders.push_back(std::move(*entry));
+    const auto place = lookUpPath(Place{system_.get(),
+                                        {system_->fileSystem_->root_inum, EntryType::Directory,
+                                         false},
+                                        "/",
+                                        "/"},
+                                  path, finalLink, Steps{*this});
+    if (!place || (namesFolder && place->item.type != EntryType::Directory)) {
+        return std::nullopt;
     }
-    return folders.back();
+    return place;
 }
 
 bool VolumeGroup::exists(const std::string& path) const

@@ -58,7 +58,6 @@ protected:
     walkOwnBundles(platform::BundleWalk::Progress& progress) const override;
 
 private:
-    enum class FinalLink { Follow, Keep };
     // Where a path of the joined tree is: the volume, the item and its path
     // on that volume.
     struct Place {
@@ -66,6 +65,24 @@ private:
         FolderListing::Item item;
         std::string volumePath;
         std::string macPath;
+    };
+
+    // The lookup's steps in the joined tree.
+    struct Steps {
+        const VolumeGroup& group;
+        std::optional<Place> entry(const Place& folder, const std::string& name) const
+        {
+            return group.entryIn(folder, name);
+        }
+        bool isLink(const Place& place) const { return place.item.type == EntryType::Link; }
+        bool isFolder(const Place& place) const
+        {
+            return place.item.type == EntryType::Directory;
+        }
+        std::optional<std::string> linkTarget(const Place& link) const
+        {
+            return group.linkTarget(link);
+        }
     };
 
     void readFirmlinks();

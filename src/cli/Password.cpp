@@ -111,10 +111,7 @@ Password::Read Password::read(const std::string& file, const std::string& image)
     }
     struct stat status {};
     if (::fstat(fd, &status) != 0 ||
-        !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) {
-        return {std::nullopt, "is neither a file, a pipe nor a terminal"};
-    }
-    if (S_ISCHR(status.st_mode) && !::isatty(fd)) {
+        !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || ::isatty(fd))) {
         return {std::nullopt, "is neither a file, a pipe nor a terminal"};
     }
     // Opened without blocking, so that a FIFO with no writer could not hang
@@ -122,17 +119,16 @@ Password::Read Password::read(const std::string& file, const std::string& image)
     if (!standardInput) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
-    std::string line;
-    std::string error;
-    bool read = false;
+    std::optional<EchoOff> quiet;
     if (::isatty(fd)) {
         const std::string prompt = "Password of the encrypted volumes of " + image + ": ";
         (void)!::write(STDERR_FILENO, prompt.data(), prompt.size());
-        const EchoOff quiet(fd);
-        read = readLine(fd, line, error);
-    } else {
-        read = readLine(fd, line, error);
+        quiet.emplace(fd);
     }
+    std::string line;
+    std::string error;
+    const bool read = readLine(fd, line, error);
+    quiet.reset();
     if (!read) {
         wipe(line);
         return {std::nullopt, error};

@@ -264,39 +264,28 @@ std::optional<std::string> ImageFileSystem::linkTarget(TSK_INUM_T link) const
     return target;
 }
 
-// A place a lookup stands on: the item, and its path as found.
-struct ImageFileSystem::Place {
-    Item item;
-    std::string path;
-};
-
-// The lookup's steps on this volume: each folder's entries from the
-// listings kept; a folder the library cannot list named once among the
-// problems, as is each hard link whose file is lost.
-struct ImageFileSystem::Steps {
-    const ImageFileSystem& volume;
-
-    std::optional<Place> entry(const Place& folder, const std::string& name) const
-    {
-        const auto listed = volume.listing(folder.item.address);
-        if (!listed) {
-            volume.noteProblem(folder.path + ": could not be listed: " + tskError());
-            return std::nullopt;
-        }
-        volume.noteLost(folder.path, *listed);
-        const Entry* match = listed->find(name);
-        if (!match) {
-            return std::nullopt;
-        }
-        return Place{match->item, appendingPathComponent(folder.path, match->name)};
+// A folder the library cannot list is named once among the problems, as is
+// each hard link whose file is lost.
+std::optional<ImageFileSystem::Place> ImageFileSystem::Steps::entry(const Place& folder,
+                                                                    const std::string& name) const
+{
+    const auto listed = volume.listing(folder.item.address);
+    if (!listed) {
+        volume.noteProblem(folder.path + ": could not be listed: " + tskError());
+        return std::nullopt;
     }
-    bool isLink(const Place& place) const { return place.item.type == EntryType::Link; }
-    bool isFolder(const Place& place) const { return place.item.type == EntryType::Directory; }
-    std::optional<std::string> linkTarget(const Place& link) const
-    {
-        return volume.linkTarget(link.item.address);
+    volume.noteLost(folder.path, *listed);
+    const Entry* match = listed->find(name);
+    if (!match) {
+        return std::nullopt;
     }
-};
+    return Place{match->item, appendingPathComponent(folder.path, match->name)};
+}
+
+std::optional<std::string> ImageFileSystem::Steps::linkTarget(const Place& link) const
+{
+    return volume.linkTarget(link.item.address);
+}
 
 // A path that ends in "/" names a folder, as it does to the Mac's stat: a
 // file there is not found, and a link there is followed.

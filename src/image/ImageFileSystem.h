@@ -65,8 +65,23 @@ private:
 
     using Item = FolderListing::Item;
     using Entry = FolderListing::Entry;
-    struct Place;
-    struct Steps;
+    // A place a lookup stands on: the item, and its path as found.
+    struct Place {
+        Item item;
+        std::string path;
+    };
+    // The lookup's steps on this volume (lookUpPath), each folder's entries
+    // from the listings kept; the caller holds the lock.
+    struct Steps {
+        const ImageFileSystem& volume;
+        std::optional<Place> entry(const Place& folder, const std::string& name) const;
+        bool isLink(const Place& place) const { return place.item.type == EntryType::Link; }
+        bool isFolder(const Place& place) const
+        {
+            return place.item.type == EntryType::Directory;
+        }
+        std::optional<std::string> linkTarget(const Place& link) const;
+    };
 
     std::optional<Item> lookUp(const std::string& path, FinalLink finalLink) const;
     // The folder's entries, from the few kept or read again; none when the

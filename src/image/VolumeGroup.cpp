@@ -124,28 +124,24 @@ std::optional<VolumeGroup::Place> VolumeGroup::dataFolder(const std::string& dat
     return Place{data_.get(), *item, dataPath, std::move(macPath)};
 }
 
-// The entry of that name in the folder, by the folder's volume and its rule;
-// where it is a firmlink's folder or the data volume's mount point, the data
+// The entry of that name in the folder, as its own volume finds it (by its
+// rule, a lost hard link named); where it is a firmlink's folder or the data volume's mount point, the data
 // volume's folder instead.
 std::optional<VolumeGroup::Place> VolumeGroup::entryIn(const Place& folder,
                                                        const std::string& name) const
 {
     const ImageFileSystem& volume = *folder.volume;
-    std::optional<Place> entry;
+    std::optional<ImageFileSystem::Place> found;
     {
         const std::lock_guard lock(volume.mutex_);
-        const auto listed = volume.listing(folder.item.address);
-        if (!listed) {
-            volume.noteProblem(folder.volumePath + ": could not be listed: " + tskError());
-            return std::nullopt;
-        }
-        const FolderListing::Entry* match = listed->find(name);
-        if (!match) {
-            return std::nullopt;
-        }
-        entry = Place{&volume, match->item, appendingPathComponent(folder.volumePath, match->name),
-                      appendingPathComponent(folder.macPath, match->name)};
+        found = ImageFileSystem::Steps{volume}.entry({folder.item, folder.volumePath}, name);
     }
+    if (!found) {
+        return std::nullopt;
+    }
+    const std::string spelled = platform::PathString::lastPathComponent(found->path);
+    std::optional<Place> entry = Place{&volume, found->item, std::move(found->path),
+                                       appendingPathComponent(folder.macPath, spelled)};
     if (&volume != system_.get() || entry->item.type != EntryType::Directory) {
         return entry;
     }
